@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "TovuNative/code_alert.h"
 #include "TovuNative/main_queue.h"
@@ -32,11 +34,29 @@ constexpr Font kStatusFont{13, 400};
 // Main thread only.
 bool sms_allowed = false;
 
+// A code as its mail writes it: 4 to 10 ASCII letters and digits, in
+// groups parted by single hyphens ("X7Q-2ZK9"), a letter prefix of up to
+// three capitals before them ("G-482917"), no hyphen at either end.
 bool code_form_ok(const std::string& code) {
-  if (code.size() < 4 || code.size() > 10) return false;
-  return std::all_of(code.begin(), code.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-  });
+  std::vector<std::string_view> groups;
+  for (std::size_t from = 0;;) {
+    const std::size_t hyphen = code.find('-', from);
+    groups.push_back(std::string_view(code).substr(from, hyphen == std::string::npos ? std::string::npos : hyphen - from));
+    if (hyphen == std::string::npos) break;
+    from = hyphen + 1;
+  }
+  std::size_t characters = 0;
+  for (const std::string_view group : groups) {
+    const bool alnum = !group.empty() && std::all_of(group.begin(), group.end(), [](char c) {
+      return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+    if (!alnum) return false;
+    characters += group.size();
+  }
+  const bool prefix = groups.size() > 1 && groups.front().size() <= 3 &&
+                      std::all_of(groups.front().begin(), groups.front().end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  if (prefix) characters -= groups.front().size();
+  return groups.size() <= 4 && characters >= 4 && characters <= 10;
 }
 
 std::mutex& tracked_mutex() {

@@ -19,6 +19,7 @@
 #include "domain/mail_policy/notice.h"
 #include "domain/mail_policy/promotion.h"
 #include "domain/mail_policy/reading.h"
+#include "domain/mail_policy/withheld.h"
 #include "domain/mail_review/verdict.h"
 
 namespace {
@@ -128,6 +129,34 @@ void BM_VerdictOfALargeMail(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// What a large mail withholds (withheld.h), and each of its texts masked
+// (said_codes.h): of 1 and 2 MiB, of a run of digits as long, and of as
+// many code lines; the time grows with the size alone.
+MailMessage large_mail(int shape, std::size_t bytes) {
+  MailMessage message = mail_of(bytes);
+  if (shape == 1) message.body = std::string(bytes, '7');
+  if (shape == 2) {
+    message.body.clear();
+    for (int i = 0; message.body.size() < bytes; ++i) {
+      message.body += "Verification code: " + std::to_string(100000 + i % 900000) + "\n";
+    }
+  }
+  return message;
+}
+
+void BM_WithheldCodesOfALargeMail(benchmark::State& state) {
+  const MailMessage message = large_mail(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)));
+  for (auto _ : state) benchmark::DoNotOptimize(tovu::domain::mail_policy::withheld_codes(message));
+  state.SetBytesProcessed(state.iterations() * state.range(1));
+}
+
+void BM_MaskedLargeMail(benchmark::State& state) {
+  const MailMessage message = large_mail(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)));
+  const std::vector<std::string> codes = tovu::domain::mail_policy::withheld_codes(message);
+  for (auto _ : state) benchmark::DoNotOptimize(tovu::domain::mail_policy::mask_codes(message.body, codes));
+  state.SetBytesProcessed(state.iterations() * state.range(1));
+}
+
 void BM_MatchSourceQuoteNormalised(benchmark::State& state) {
   const std::string source = body_of(static_cast<std::size_t>(state.range(0)));
   const std::string quote = "5分钟内有效。  \n 您 的";  // not present: the whole text is normalised
@@ -143,4 +172,6 @@ BENCHMARK(BM_MailPolicy)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_MailPolicyOfOneLine)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoticeOfALargeMail)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VerdictOfALargeMail)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WithheldCodesOfALargeMail)->ArgsProduct({{0, 1, 2}, {1 << 20, 2 << 20}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MaskedLargeMail)->ArgsProduct({{0, 2}, {1 << 20, 2 << 20}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchSourceQuoteNormalised)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);

@@ -118,6 +118,16 @@ test('service texts and errors translate in either direction', async () => {
   assert.equal(errorText(enrolled), 'An identity profile already exists. Use Verify now.');
   setLanguage('zh');
   assert.equal(errorText(enrolled), '已有身份档案，请使用立即核验');
+  setLanguage('en');
+  // The title as the service stores it, its markers and a title of its own,
+  // in the page's language: an original played by hand, a review's summary.
+  const original = 'job_action_refused: “原文 · 构建已通过” is playing; end it first.';
+  const review = 'job_action_refused: “本次邮件回顾” is playing; pause or end it first.';
+  assert.equal(errorText(original), '“Original · 构建已通过” is playing; end it first.');
+  assert.equal(errorText(review), '“Mail review summary” is playing; pause or end it first.');
+  setLanguage('zh');
+  assert.equal(errorText(original), '“原文 · 构建已通过”正在播放，请先结束。');
+  assert.equal(errorText(review), '“本次邮件回顾”正在播放，请先暂停或结束。');
 });
 
 // The GUI's service client says why it has no answer in words of its own;

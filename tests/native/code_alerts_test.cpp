@@ -64,8 +64,12 @@ TEST_F(CodeAlertsTest, AcceptsExpiriesUpToTheWindowAndCodesOfTheRightForm) {
   const std::vector<Case> cases = {
       {301000, "1234", true},        {301001, "1234", false},      {0, "1234", false},
       {-5, "1234", false},           {1000, "ABCD", true},         {1000, "a1B2c3D4e5", true},
-      {1000, "123", false},          {1000, "12345678901", false}, {1000, "12-34", false},
-      {1000, "12 34", false},        {1000, "１２３４", false},
+      {1000, "123", false},          {1000, "12345678901", false}, {1000, "12 34", false},
+      {1000, "１２３４", false},
+      // As its mail writes it: groups, a letter prefix.
+      {1000, "12-34", true},         {1000, "X7Q-2ZK9", true},     {1000, "G-482917", true},
+      {1000, "ABC-1234567890", true}, {1000, "ABCD-1234567890", false}, {1000, "-1234", false},
+      {1000, "1234-", false},        {1000, "12--34", false},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -32,6 +32,7 @@
 #include "base/json/parse.h"
 #include "base/json/value.h"
 #include "base/json/write.h"
+#include "domain/spoken/notices.h"
 #include "integrations/services/classification/mail.h"
 #include "storage/db_fixture.h"
 #include "support/code_text.h"
@@ -1133,7 +1134,8 @@ TEST_F(ServiceMail, HeadersThatWouldPoseAsAnotherLineOrSenderAreShownOnOneLineAn
       }
       return !spoken.empty();
     })) << log();
-    EXPECT_TRUE(spoken.starts_with("From: " + c.sender + "\n" + body)) << spoken;
+    // By the sender's name, without the address.
+    EXPECT_TRUE(spoken.starts_with("From: " + std::string(domain::spoken::sender_name(c.sender)) + "\n" + body)) << spoken;
     EXPECT_EQ(spoken_title, "原文 · " + c.title);
     std::printf("POSING_HEADER_ORIGINAL reread=%s|%s title=%s spoken=%s\n",
                 json::write_compact(*reread->find("subject")).c_str(), json::write_compact(*reread->find("from")).c_str(),

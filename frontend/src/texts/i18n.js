@@ -65,6 +65,40 @@ for (const [key, args] of [
   ['无法监听 {0}：{1}', [1]], ['设置已保存，但监听尚未生效：{0}', [0]],
 ]) NESTED.set(key, args);
 
+// The markers the service sets before a job's title: a replay, an original
+// played by hand, a meeting's reminder.
+const REPLAY = '重播 · ';
+const ORIGINAL = '原文 · ';
+const MEETING = '会前提醒 · ';
+
+// `title`'s leading "重播 · " (a run folded to one), "原文 · " (an original
+// played by hand) and "会前提醒 · " (a meeting's reminder) prefixes, each in
+// the page's language (`lang` when given), and the rest: {head, rest}.
+export function titlePrefixes(title, lang = language) {
+  let rest = String(title ?? '');
+  let head = '';
+  for (let found = true; found;) {
+    found = false;
+    if (rest.startsWith(REPLAY)) {
+      while (rest.startsWith(REPLAY)) rest = rest.slice(REPLAY.length);
+      if (!head.endsWith(t(REPLAY, undefined, lang))) head += t(REPLAY, undefined, lang);
+      found = true;
+    }
+    for (const prefix of [ORIGINAL, MEETING]) {
+      if (!rest.startsWith(prefix)) continue;
+      rest = rest.slice(prefix.length);
+      head += t(prefix, undefined, lang);
+      found = true;
+    }
+  }
+  return {head, rest};
+}
+
+// The service's texts that carry the title of a job as it is stored: shown
+// with its markers, and a title of the service's own ("本次邮件回顾"), in
+// the page's language.
+const TITLED = new Map([['“{0}”正在播放，请先暂停或结束。', [0]], ['“{0}”正在播放，请先结束。', [0]]]);
+
 // The names the service gives the sources it makes itself, stored in
 // Chinese, read in the page's language; names users gave stay as they are.
 const SERVICE_SOURCE_NAMES = new Set(['手动播报', '外部应用（.env）', 'Codex 会话', '邮箱（.env）']);
@@ -171,6 +205,11 @@ function lookup(text, depth, lang) {
         }
         for (const n of nested) if (args[n] !== undefined) args[n] = lookup(args[n], depth + 1, lang) ?? args[n];
         for (const n of NAMED.get(zh) ?? []) if (args[n] !== undefined) args[n] = sourceName(args[n], lang);
+        for (const n of TITLED.get(zh) ?? []) {
+          if (args[n] === undefined) continue;
+          const {head, rest} = titlePrefixes(args[n], lang);
+          args[n] = head + (depth < 4 ? lookup(rest, depth + 1, lang) ?? rest : rest);
+        }
         result = t(zh, args, lang);
         break outer;
       }

@@ -1,7 +1,7 @@
 // The labels and formats every view shares: job status, presence and wait
 // reasons; relative, absolute and clock times; job titles and texts; the
 // greeting of the voice sample. All follow the page's current language.
-import {currentLanguage, t, translateComposed, translateMessage} from './i18n.js';
+import {currentLanguage, t, titlePrefixes, translateComposed, translateMessage} from './i18n.js';
 
 export {sourceName} from './i18n.js';
 
@@ -154,9 +154,6 @@ export function clockTime(ms) {
   return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
 }
 
-const REPLAY = '重播 · ';
-const ORIGINAL = '原文 · ';
-const MEETING = '会前提醒 · ';
 const BATCH_WORDS = ['合并摘要', '等待整理'];
 const SERVICE_TEXT = '服务短信';
 
@@ -190,28 +187,7 @@ export function cutTitle(title, texts, whole = false) {
   return cut && taken === shown ? `${text}…` : text;
 }
 
-// `title`'s leading "重播 · " (a run folded to one), "原文 · " (an original
-// played by hand) and "会前提醒 · " (a meeting's reminder) prefixes, each in
-// the page's language, and the rest: {head, rest}.
-export function titlePrefixes(title) {
-  let rest = String(title ?? '');
-  let head = '';
-  for (let found = true; found;) {
-    found = false;
-    if (rest.startsWith(REPLAY)) {
-      while (rest.startsWith(REPLAY)) rest = rest.slice(REPLAY.length);
-      if (!head.endsWith(t(REPLAY))) head += t(REPLAY);
-      found = true;
-    }
-    for (const prefix of [ORIGINAL, MEETING]) {
-      if (!rest.startsWith(prefix)) continue;
-      rest = rest.slice(prefix.length);
-      head += t(prefix);
-      found = true;
-    }
-  }
-  return {head, rest};
-}
+export {titlePrefixes};
 
 // The kinds of job whose title is a text of the service's own, which the
 // page shows in its language.

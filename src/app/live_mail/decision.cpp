@@ -15,6 +15,7 @@
 #include "base/text/utf8.h"
 #include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/promotion.h"
+#include "domain/mail_policy/withheld.h"
 #include "domain/mail_review/parse_analysis.h"
 #include "domain/mail_review/verdict.h"
 #include "domain/spoken/notices.h"
@@ -220,9 +221,10 @@ boost::asio::awaitable<Outcome> decide(core::Core& core, const Source& source, c
   auto done = co_await finish(settled.state, *analysis);
   if (!done) co_return failed(std::move(done.error().message));
   if (code) {
+    // The panel copies the code as the mail writes it, its prefix with it.
     dispatch_code_alert(core, "LIVE_MAIL", key, std::string(text::truncate_scalars(mail.from, kAlertField)),
-                        std::string(text::truncate_scalars(mail.subject, kAlertField)), std::move(code->code),
-                        code->expires_at);
+                        std::string(text::truncate_scalars(mail.subject, kAlertField)),
+                        domain::mail_policy::written_code(mail, code->code), code->expires_at);
   }
   if (code_mail) co_return suppressed();
   co_return Outcome{Kind::notice, settled.notice, spoken_language};

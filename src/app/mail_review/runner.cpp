@@ -8,6 +8,7 @@
 #include "app/mail_review/headers.h"
 #include "app/mail_review/original_mailbox.h"
 #include "domain/mail_policy/codes.h"
+#include "domain/mail_policy/withheld.h"
 #include "domain/mail_policy/records.h"
 #include "domain/mail_review/parse_analysis.h"
 #include "domain/mail_review/review_item.h"
@@ -163,7 +164,7 @@ boost::asio::awaitable<Checked> localize(Walk& walk, const std::string& key, con
   domain::mail_review::review_code_rule(base, mail);
   if (base.purpose && base.purpose->kind == "verification_code") {
     // A code mail keeps its fixed texts in every language; no AI call.
-    std::vector<std::string> codes = domain::mail_policy::mail_codes(mail);
+    std::vector<std::string> codes = domain::mail_policy::withheld_codes(mail);
     domain::mail_policy::add_codes(codes, base.named_codes);
     presented = domain::mail_review::code_mail_in(std::move(base), mail, walk.run.output_language, codes);
   } else {

@@ -10,6 +10,7 @@
 #include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/mail_message.h"
 #include "domain/mail_policy/records.h"
+#include "domain/mail_policy/withheld.h"
 #include "domain/model/clock.h"
 #include "domain/record/record.h"
 #include "storage/db/summary.h"
@@ -27,14 +28,14 @@ json::Value message_value(const domain::mail_policy::MailMessage& message) {
 Task<Answer> get_mail_original(Core& core, params::MailOriginalParams params) {
   auto read = co_await app::mail_review::read_original(core, params.job_id, std::move(params.event_id));
   if (!read) co_return failed(read.error());
-  // A job whose texts mask a verification code shows its mail, read again
-  // too, with the codes masked.
+  // The mail, read again, shows with its codes masked, and those its job's
+  // texts mask.
   auto job = co_await core.db().job(std::move(params.job_id));
   if (!job) co_return failed(job.error());
   auto codes = co_await core.db().shown_codes_of(std::move(*job));
   if (!codes) co_return failed(codes.error());
+  domain::mail_policy::add_codes(*codes, domain::mail_policy::withheld_codes(*read));
   if (!codes->empty()) {
-    domain::mail_policy::add_codes(*codes, domain::mail_policy::mail_codes(*read));
     for (std::string* text : {&read->subject, &read->from, &read->body}) {
       *text = domain::mail_policy::mask_codes(*text, *codes);
     }

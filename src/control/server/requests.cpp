@@ -271,7 +271,7 @@ asio::awaitable<Outcome> messages(ServerState& state, const Request& request) {
   const std::string* id = string_member(request.params, "id");
   if (!id) co_return refuse(errors::kMessageId);
   if (method == "messages.get") {
-    auto job = co_await db.job(*id);
+    auto job = co_await db.shown_job(*id);
     if (!history_unlocked(state)) co_return refuse(errors::kLockedAfterQuery);
     if (!job) co_return refuse(errors::kMessageQuery);
     co_return job->to_value();

@@ -17,6 +17,7 @@
 #include "domain/mail_policy/keywords.h"
 #include "domain/mail_policy/labelled_code.h"
 #include "domain/mail_policy/language_words.h"
+#include "domain/mail_policy/withheld.h"
 #include "domain/spoken/notices.h"
 
 namespace tovu::domain::mail_policy {
@@ -272,9 +273,20 @@ std::string said_in(const MailMessage& message) {
 
 }  // namespace
 
+void drop_sender_words(std::vector<std::string>& codes, std::string_view sender) {
+  const text::FoldedText name = text::fold_text(sender);
+  const std::vector<std::string_view> words = text::split_white_space(name.text);
+  if (words.empty()) return;
+  std::erase_if(codes, [&](const std::string& code) {
+    return std::find(words.begin(), words.end(), text::fold_text(code).text) != words.end();
+  });
+}
+
 std::vector<std::string> named_codes(const MailMessage& message, std::initializer_list<std::string_view> texts) {
   const std::string said = said_in(message);
-  return named_codes(prepare_code_text(said), texts);
+  std::vector<std::string> named = named_codes(prepare_code_text(said), texts);
+  drop_other_kinds(message, withheld_codes(message), named);
+  return named;
 }
 
 std::vector<std::string> named_codes(const MailMessage& message, std::string_view spoken) {
@@ -285,7 +297,8 @@ Result<void> reject_spoken_codes(const MailMessage& message, std::string_view sp
   const std::string said = said_in(message);
   const CodeText mail = prepare_code_text(said);
   std::vector<std::string> named;
-  add_named(mail, codes_in(mail, true), spoken, true, named);
+  add_named(mail, codes_in(mail, true), spoken, false, named);
+  drop_other_kinds(message, withheld_codes(message), named);
   if (!named.empty()) return fail(std::string(kSpokenCodeRejection));
   return {};
 }
@@ -472,18 +485,7 @@ std::vector<TextSpan> code_spans(std::string_view text, const std::vector<std::s
     if (std::all_of(value.begin(), value.end(), is_digit)) digits.push_back(value);
   }
   if (digits.empty()) return spans;
-  std::vector<TextSpan> spelled = spelled_code_spans(text, digits, shortest, longest);
-  if (spelled.empty()) return spans;
-  std::vector<TextSpan> all;
-  all.reserve(spans.size() + spelled.size());
-  std::merge(spans.begin(), spans.end(), spelled.begin(), spelled.end(), std::back_inserter(all),
-             [](const TextSpan& a, const TextSpan& b) { return a.offset < b.offset; });
-  spans.clear();
-  for (const TextSpan& span : all) {
-    if (!spans.empty() && span.offset < spans.back().offset + spans.back().length) continue;
-    spans.push_back(span);
-  }
-  return spans;
+  return merged_spans(spans, spelled_code_spans(text, digits, shortest, longest));
 }
 
 std::string replace_codes(std::string_view text, const std::vector<std::string>& codes,
@@ -491,7 +493,7 @@ std::string replace_codes(std::string_view text, const std::vector<std::string>&
   std::string out;
   out.reserve(text.size());
   std::size_t at = 0;
-  for (const TextSpan& span : code_spans(text, codes)) {
+  for (const TextSpan& span : said_spans(text, codes)) {
     out.append(text.substr(at, span.offset - at)).append(replacement);
     at = span.offset + span.length;
   }

@@ -30,6 +30,7 @@
 #include "domain/mail_policy/analysis.h"
 #include "domain/mail_policy/code_text.h"
 #include "domain/mail_policy/mail_message.h"
+#include "domain/mail_policy/said_codes.h"
 
 namespace tovu::domain::mail_policy {
 
@@ -69,6 +70,10 @@ std::vector<std::string> named_codes(const MailMessage& message, std::initialize
 // The same of a mail text already prepared.
 std::vector<std::string> named_codes(const CodeText& mail, std::initializer_list<std::string_view> texts);
 
+// `codes` without the words of `sender` (the display name of the mail's
+// sender): a brand is never a code ("Velmora" of "Velmora: 验证码").
+void drop_sender_words(std::vector<std::string>& codes, std::string_view sender);
+
 // `codes` with each of `more` not already among them appended.
 void add_codes(std::vector<std::string>& codes, const std::vector<std::string>& more);
 
@@ -101,13 +106,6 @@ bool holds_token(const CodeText& text, std::string_view code, bool beside_digits
 // not stand between a label and its code.
 std::string without_sender_name(std::string content, std::string_view sender);
 
-// A stretch of a text, in bytes of the text as written.
-struct TextSpan {
-  std::size_t offset = 0;
-  std::size_t length = 0;
-  bool operator==(const TextSpan&) const = default;
-};
-
 // Where `text` writes one of `codes` (each ASCII letters and digits, digit
 // groups joined as by code_value), inside longer runs of letters and digits
 // too: in full-width forms, in the digits of any script, and with single
@@ -124,7 +122,9 @@ std::vector<TextSpan> code_spans(std::string_view text, const std::vector<std::s
 // What stands for a masked code.
 inline constexpr std::string_view kMaskedCode = "••••••";
 
-// `text` with each span of code_spans replaced by `replacement`; mask_codes
+// `text` with each place that says one of `codes` in any form
+// (said_codes.h said_spans: another case, dashes, digit words of any
+// language, a letter prefix with it) replaced by `replacement`; mask_codes
 // replaces it by kMaskedCode.
 std::string replace_codes(std::string_view text, const std::vector<std::string>& codes,
                           std::string_view replacement);

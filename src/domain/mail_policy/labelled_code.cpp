@@ -212,6 +212,9 @@ bool order_keyword_right_after(const CodeText& text, std::size_t end, std::size_
         first_occurrence_in(text.order_keyword_starts[k], words().order_keywords[k].size(), end, after_end);
     if (!at) continue;
     const std::string_view between = lowered.substr(end, *at - end);
+    // An order label that opens a line below names the number after it
+    // ("Code: 4SLV" over "订单号: 90417725").
+    if (between.find('\n') != std::string_view::npos) continue;
     if (is_empty_or_link_phrase(between) || names_it_aside(between)) return true;
   }
   return false;

@@ -11,6 +11,7 @@ namespace {
 
 std::string_view name_of(std::string_view entry) { return entry; }
 std::string_view name_of(const DurationUnit& unit) { return unit.name; }
+std::string_view name_of(const DigitWord& word) { return word.word; }
 
 // Each entry of `more` not yet in `all`, in order.
 template <class Entry>
@@ -85,6 +86,7 @@ const AllWords& words() {
     merge(out.promotion_phrases, &LanguageWords::promotion_phrases);
     merge(out.code_request_phrases, &LanguageWords::code_request_phrases);
     merge(out.forward_prefixes, &LanguageWords::forward_prefixes);
+    merge(out.digit_words, &LanguageWords::digit_words);
     return out;
   }();
   return all;

@@ -22,6 +22,12 @@ struct DurationUnit {
   std::uint64_t seconds;
 };
 
+// A word that says one digit of a code read out digit by digit.
+struct DigitWord {
+  std::string_view word;
+  char digit;  // '0' to '9'
+};
+
 struct LanguageWords {
   std::string_view tag;  // BCP 47: "en", "zh-Hans", "pt", ...
 
@@ -133,6 +139,13 @@ struct LanguageWords {
   // The prefixes of a forwarded or answered mail's subject, compared after
   // ASCII lower-casing.
   std::span<const std::string_view> forward_prefixes;
+
+  // The words of each digit, as a code is read out digit by digit ("four
+  // eight two", "vier acht zwei", "四八二"), each form a word takes
+  // ("один", "одна"), as fold_text leaves them; a script written without
+  // spaces (Chinese, Japanese, Korean, Thai, Lao, Khmer, Burmese) writes
+  // them joined.
+  std::span<const DigitWord> digit_words;
 };
 
 // Every language's table.
@@ -168,6 +181,7 @@ struct AllWords {
   std::vector<std::string_view> promotion_phrases;
   std::vector<std::string_view> code_request_phrases;
   std::vector<std::string_view> forward_prefixes;
+  std::vector<DigitWord> digit_words;  // a word two languages give another digit keeps the first's
 };
 const AllWords& words();
 

@@ -18,6 +18,7 @@
 #include "domain/mail_policy/promotion.h"
 #include "domain/mail_policy/reading.h"
 #include "domain/mail_policy/records.h"
+#include "domain/mail_policy/withheld.h"
 #include "domain/record/record.h"
 #include "domain/spoken/clauses.h"
 #include "domain/spoken/notices.h"
@@ -231,7 +232,7 @@ void without_codes(Analysis& analysis, const MailMessage& message, const std::ve
   // the clauses that hold a masked one (summary_notice).
   analysis.summary = mail_policy::mask_codes(analysis.summary, codes);
   analysis.reason = mail_policy::mask_codes(analysis.reason, codes);
-  const auto holds_one = [&codes](std::string_view text) { return !mail_policy::code_spans(text, codes).empty(); };
+  const auto holds_one = [&codes](std::string_view text) { return !mail_policy::said_spans(text, codes).empty(); };
   if (holds_one(analysis.evidence)) analysis.evidence = keyword_or_subject(message, codes);
   if (analysis.purpose && holds_one(analysis.purpose->evidence)) analysis.purpose->evidence = analysis.evidence;
   if (analysis.deadline) analysis.deadline = mail_policy::mask_codes(*analysis.deadline, codes);
@@ -245,10 +246,10 @@ void mask_presentation(model::jobs::MailPresentation& presentation, const std::v
 }
 
 std::vector<std::string> held_codes(const Analysis& analysis, const MailMessage& message) {
-  // Whatever the mail turns out to be, a number it names as a code is
-  // never shown, spoken or indexed.
+  // Whatever the mail turns out to be, a code of the whole mail is never
+  // shown, spoken or indexed.
   std::vector<std::string> codes = analysis.named_codes;
-  mail_policy::add_codes(codes, mail_policy::mail_codes(message));
+  mail_policy::add_codes(codes, mail_policy::withheld_codes(message));
   return codes;
 }
 

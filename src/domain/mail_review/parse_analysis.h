@@ -64,8 +64,8 @@ void without_codes(mail_policy::Analysis& analysis, const mail_policy::MailMessa
 void mask_presentation(model::jobs::MailPresentation& presentation, const std::vector<std::string>& codes);
 
 // The codes every shown text of a mail masks, live and in a review alike:
-// those its analysis withheld (`named_codes`) and those the mail names
-// (mail_codes), whatever the mail turns out to be.
+// those its analysis withheld (`named_codes`) and those of the whole mail
+// (withheld.h withheld_codes), whatever the mail turns out to be.
 std::vector<std::string> held_codes(const mail_policy::Analysis& analysis, const mail_policy::MailMessage& message);
 
 // What is said of a mail by its analysis's summary, live and in a review

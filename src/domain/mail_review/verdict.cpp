@@ -5,6 +5,7 @@
 #include "base/text/unicode.h"
 #include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/promotion.h"
+#include "domain/mail_policy/withheld.h"
 
 namespace tovu::domain::mail_review {
 namespace {
@@ -40,9 +41,37 @@ bool quotes_stand(const MailReading& mail, const std::vector<std::string_view>& 
   return true;
 }
 
+// What the mail is and its panel, on the codes the decision reads.
+Verdict judged(const MailReading& mail, const Analysis& answer);
+
 }  // namespace
 
 Verdict judge(const MailReading& mail, const Analysis& answer) {
+  Verdict verdict = judged(mail, answer);
+  // What is withheld never rests on what the mail turned out to be: every
+  // code of the whole mail as received is, and what the answer proposes or
+  // names as a code unless the mail writes it only as another kind.
+  const mail_policy::MailMessage& message = mail_policy::message_of(mail);
+  if (answer.verification) {
+    // The mail holds it as the rules read each token, no flag of the mail as
+    // a whole (a price, a voucher code elsewhere) taken into account.
+    mail_policy::MailReading each_token = mail;
+    each_token.codes_of_a_kind = false;
+    each_token.tells_price = false;
+    const std::optional<std::string> proposed = mail_policy::proposed_code(answer.verification->code);
+    if (proposed && (mail_policy::holds(each_token, *proposed) || mail_policy::writes_as_code(message, *proposed))) {
+      mail_policy::add_codes(verdict.withheld, {*proposed});
+    }
+  }
+  const std::vector<std::string> whole = mail_policy::withheld_codes(message);
+  mail_policy::drop_other_kinds(message, whole, verdict.withheld);
+  mail_policy::add_codes(verdict.withheld, whole);
+  return verdict;
+}
+
+namespace {
+
+Verdict judged(const MailReading& mail, const Analysis& answer) {
   Verdict verdict;
   const mail_policy::MailMessage& message = mail_policy::message_of(mail);
 
@@ -108,6 +137,8 @@ Verdict judge(const MailReading& mail, const Analysis& answer) {
   // 6. Nothing decides.
   return decided(std::move(verdict), Kind::undecided, By::nothing);
 }
+
+}  // namespace
 
 Verdict::Kind verdict_of(const Analysis& analysis, const mail_policy::MailMessage* message) {
   if (mail_policy::is_promotion(analysis, message)) return Kind::promotion;

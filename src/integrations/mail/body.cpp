@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/text/encoding.h"
+#include "base/text/entities.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
 #include "base/url.h"
@@ -184,67 +185,6 @@ Result<std::string> decode_text_part(const TextPart& part, std::string_view mime
   return out;
 }
 
-std::string decode_entities(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] != '&') {
-      const std::size_t next = std::min(text.find('&', i), text.size());
-      out.append(text.substr(i, next - i));
-      i = next;
-      continue;
-    }
-    const std::size_t semicolon = text.substr(i + 1, 11).find(';');
-    if (semicolon == std::string_view::npos) {
-      out.push_back('&');
-      ++i;
-      continue;
-    }
-    const std::string_view name = text.substr(i + 1, semicolon);
-    std::optional<char32_t> replacement;
-    if (name == "lt") replacement = '<';
-    else if (name == "gt") replacement = '>';
-    else if (name == "amp") replacement = '&';
-    else if (name == "quot") replacement = '"';
-    else if (name == "apos" || name == "#39") replacement = '\'';
-    else if (name == "nbsp") replacement = ' ';
-    else if (name.size() > 1 && name[0] == '#') {
-      std::string_view digits = name.substr(1);
-      int base = 10;
-      if (!digits.empty() && (digits[0] == 'x' || digits[0] == 'X')) {
-        base = 16;
-        digits.remove_prefix(1);
-      }
-      if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
-      std::uint32_t value = 0;
-      bool valid = !digits.empty();
-      for (const char c : digits) {
-        const bool digit = base == 10 ? (c >= '0' && c <= '9') : hex_digit(c);
-        if (!digit) {
-          valid = false;
-          break;
-        }
-        const std::uint32_t d = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-        value = value * base + d;
-        if (value >= 0x110000) {
-          valid = false;
-          break;
-        }
-      }
-      if (valid && !(value >= 0xD800 && value <= 0xDFFF)) replacement = value;
-    }
-    if (!replacement) {
-      out.push_back('&');
-      ++i;
-      continue;
-    }
-    text::append_utf8(out, *replacement);
-    i += semicolon + 2;
-  }
-  return out;
-}
-
 std::optional<std::string> attribute_value(std::string_view tag, std::string_view name) {
   std::size_t i = 0;
   const auto skip_space = [&] {
@@ -273,7 +213,7 @@ std::optional<std::string> attribute_value(std::string_view tag, std::string_vie
       while (i < tag.size() && !ascii_space(tag[i])) ++i;
       value = tag.substr(begin, i - begin);
     }
-    if (text::equals_ignoring_ascii_case(key, name)) return std::string(text::trim(decode_entities(value)));
+    if (text::equals_ignoring_ascii_case(key, name)) return std::string(text::trim(text::decode_entities(value)));
   }
   return std::nullopt;
 }
@@ -296,7 +236,7 @@ std::string html_to_text(std::string_view html) {
     }
     if (html[i] != '<') {
       const std::size_t next = std::min(html.find('<', i), html.size());
-      if (!skipped) out += decode_entities(html.substr(i, next - i));
+      if (!skipped) out += text::decode_entities(html.substr(i, next - i));
       i = next;
       continue;
     }
@@ -354,6 +294,10 @@ std::string html_to_text(std::string_view html) {
     } else if (name == "p" || name == "br" || name == "/p" || name == "li" || name == "/li" || name == "tr" ||
                name == "div" || name == "/div" || name == "footer" || name == "/footer") {
       out += '\n';
+    } else if (name == "td" || name == "th" || name == "/td" || name == "/th") {
+      // Cells of a row stand side by side: their words never run together
+      // ("<td>Your code</td><td>4S-LV</td>").
+      out += ' ';
     }
   }
   std::string result;

@@ -12,8 +12,8 @@
 // charset", "invalid MIME", "unsupported charset", "invalid charset data")
 // only say that the part gave no text. `html_to_text` keeps the text,
 // links as "[text](<address>)" (http, https and mailto addresses without
-// user names), image alt texts and line breaks of block elements, and
-// drops scripts, styles, the head and comments.
+// user names), image alt texts, line breaks of block elements and a space
+// between a row's cells, and drops scripts, styles, the head and comments.
 #ifndef TOVU_INTEGRATIONS_MAIL_BODY_H_
 #define TOVU_INTEGRATIONS_MAIL_BODY_H_
 
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/text/entities.h"
 #include "domain/mail_policy/body.h"
 #include "integrations/mail_protocol/types.h"
 
@@ -57,7 +58,7 @@ std::optional<std::string> charset_param(const std::optional<mail_protocol::Para
 Result<std::string> decode_text_part(const TextPart& part, std::string_view mime_header, std::string_view text);
 
 std::string html_to_text(std::string_view html);
-std::string decode_entities(std::string_view text);
+using text::decode_entities;
 std::optional<std::string> attribute_value(std::string_view tag, std::string_view name);
 
 }  // namespace tovu::integrations::mail::body

@@ -567,6 +567,9 @@ class Database {
   // The job, or the placeholder of the batch of that id, as the user may see
   // it.
   boost::asio::awaitable<Result<domain::model::jobs::Job>> job(std::string id) const;
+  // The same as a client is sent it (messages.get): its texts with the codes
+  // they mask masked (withheld_codes.h shown_masked, mask_job). Read.
+  boost::asio::awaitable<Result<domain::model::jobs::Job>> shown_job(std::string id) const;
   // Applies the edit to the stored job, stamps `updated_at` and writes it
   // with the briefing follow-up (one transaction); a refused edit writes
   // nothing. `wait`: whether the commit waits for the disk.

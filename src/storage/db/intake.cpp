@@ -11,6 +11,8 @@
 #include "base/text/utf8.h"
 #include "base/uuid.h"
 #include "domain/mail_policy/codes.h"
+#include "domain/mail_policy/withheld.h"
+#include "domain/mail_review/event_message.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/event_record.h"
 #include "domain/model/jobs/mail_config.h"
@@ -296,6 +298,17 @@ Result<IngestResult> ingest_in(Connection& connection, const Ingest& request,
     return IngestResult{std::move(*placeholder), true};
   }
 
+  // What of a mail is withheld is decided here, from the whole mail as it
+  // came, whatever its decision and with none: kept with the mail and its
+  // event, every text shown of them masks it.
+  std::vector<std::string> mail_codes;
+  if (is_mail) {
+    const std::optional<std::string_view> date =
+        item.mail_date ? std::optional<std::string_view>(*item.mail_date) : std::nullopt;
+    mail_codes = domain::mail_policy::withheld_codes(
+        domain::mail_review::event_message(event.title, event.source, event.body, date));
+  }
+
   std::optional<Job> target;
   if (!item.notice_text && !item.holds_code && !filtered && kind == "event" && priority == "normal" && window != 0 &&
       !item.conversation_id.empty()) {
@@ -326,10 +339,12 @@ Result<IngestResult> ingest_in(Connection& connection, const Ingest& request,
     if (is_notification) {
       if (auto label = notification::event_sender(source, event)) job_title = std::move(*label);
     }
-    // The codes its classification found named stay out of a mail's title.
+    // The codes of the mail, and those its classification found named,
+    // stay out of a mail's title.
     if (is_mail && item.mail_identity) {
       auto codes = withheld_codes::of_mail(connection, *item.mail_identity);
       if (!codes) return fail(std::move(codes.error()));
+      domain::mail_policy::add_codes(*codes, mail_codes);
       job_title = domain::mail_policy::mask_codes(job_title, *codes);
     }
     auto made = new_job({job_title, item.output_language, source.id, source.name, kind, priority,
@@ -376,6 +391,12 @@ Result<IngestResult> ingest_in(Connection& connection, const Ingest& request,
           {event.id, source.id, event.created_at, event.to_text()});
       !stored) {
     return fail(std::move(stored.error()));
+  }
+  if (auto kept = withheld_codes::add_for_event(connection, event.id, mail_codes); !kept) return fail(std::move(kept.error()));
+  if (item.mail_identity) {
+    if (auto kept = withheld_codes::add_for_mail(connection, *item.mail_identity, mail_codes); !kept) {
+      return fail(std::move(kept.error()));
+    }
   }
   if (is_notification && joined) {
     if (auto ordered = notification_policy::order_originals(connection, job); !ordered) {

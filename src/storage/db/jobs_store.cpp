@@ -20,6 +20,7 @@
 #include "storage/db/notification_batches.h"
 #include "storage/db/playback.h"
 #include "storage/db/rows.h"
+#include "storage/db/withheld_codes.h"
 
 namespace tovu::storage::db::jobs_store {
 
@@ -277,6 +278,18 @@ boost::asio::awaitable<Result<Job>> Database::job(std::string id) const {
     return jobs_store::visible_job(connection, id);
   };
   co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<Job>> Database::shown_job(std::string id) const {
+  auto work = [id = std::move(id)](Connection& connection) -> Result<Job> {
+    auto job = jobs_store::visible_job(connection, id);
+    if (!job) return job;
+    auto codes = withheld_codes::shown_masked(connection, *job);
+    if (!codes) return fail(std::move(codes.error()));
+    if (!codes->empty()) withheld_codes::mask_job(*job, *codes);
+    return job;
+  };
+  co_return co_await read(std::move(work));
 }
 
 boost::asio::awaitable<Result<void>> Database::update_job(std::string id, jobs_store::JobEdit edit,

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,53 @@ std::optional<std::string> mail_day(std::string_view date) {
   return timefmt::format_date(civil->date);
 }
 
+// Whether a mail's Date header names a day before today, both read at the
+// header's own offset.
+bool dated_before_today(std::string_view date) {
+  auto parsed = timefmt::parse_rfc2822(date);
+  if (!parsed) parsed = timefmt::parse_rfc3339(date);
+  if (!parsed) return false;
+  auto sent = timefmt::local_civil(*parsed);
+  auto now = timefmt::to_civil(domain::model::now_ms(), parsed->offset_seconds);
+  return sent && now && sent->date != now->date;
+}
+
+// `said` of a mail of a day before today, its words for the day it was
+// sent and the days beside it read from that day ("today" as "that day",
+// "昨天" as "前一天"): a review never says "today" of a mail days old.
+std::string as_of_its_day(std::string said, bool english) {
+  struct Words {
+    std::string_view relative, dated;
+  };
+  static constexpr Words kEnglish[] = {{"this morning", "that morning"}, {"this afternoon", "that afternoon"},
+                                       {"this evening", "that evening"}, {"today", "that day"},
+                                       {"tonight", "that night"},         {"yesterday", "the day before"},
+                                       {"tomorrow", "the day after"}};
+  static constexpr Words kChinese[] = {{"今天早上", "当天早上"}, {"今早", "当天早上"}, {"今天", "当天"},
+                                       {"今日", "当日"},         {"今晚", "当晚"},     {"昨天", "前一天"},
+                                       {"明天", "次日"}};
+  std::string out;
+  out.reserve(said.size());
+  const std::string lowered = text::ascii_lower(said);
+  for (std::size_t at = 0; at < said.size();) {
+    bool replaced = false;
+    for (const Words& words : english ? std::span<const Words>(kEnglish) : std::span<const Words>(kChinese)) {
+      if (lowered.compare(at, words.relative.size(), words.relative) != 0) continue;
+      const std::size_t end = at + words.relative.size();
+      const auto letter = [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+      if (english && ((at > 0 && letter(said[at - 1])) || (end < said.size() && letter(said[end])))) continue;
+      std::string dated(words.dated);
+      if (english && said[at] >= 'A' && said[at] <= 'Z') dated[0] = static_cast<char>(dated[0] - 'a' + 'A');
+      out += dated;
+      at = end;
+      replaced = true;
+      break;
+    }
+    if (!replaced) out.push_back(said[at++]);
+  }
+  return out;
+}
+
 bool headers_only(const domain::mail_policy::Analysis& analysis) {
   return analysis.basis == "headers";
 }
@@ -110,12 +158,13 @@ std::string spoken_item(const SummaryMember& member, bool english, std::string_v
   // checking, as it is live; any other by its summary without its codes.
   const bool undecided = domain::mail_review::verdict_of(analysis, &member.message) ==
                          domain::mail_review::Verdict::Kind::undecided;
-  const std::string notice = closed(
+  std::string notice = closed(
       undecided ? domain::spoken::mail_fallback_notice(spoken_in, member.message.from,
                                                        domain::spoken::kAccountMailFallback)
                 : domain::mail_review::summary_notice(spoken_in, sender, analysis.summary, member.message,
                                                       domain::mail_review::held_codes(analysis, member.message)),
       english ? "." : "。");
+  if (dated_before_today(member.message.date)) notice = as_of_its_day(std::move(notice), spoken_in == "en");
   const std::optional<std::string> day = mail_day(member.message.date);
   const bool headers = headers_only(analysis);
   if (english) {

@@ -8,6 +8,7 @@
 #include "base/json/value.h"
 #include "base/json/write.h"
 #include "domain/mail_policy/codes.h"
+#include "domain/mail_policy/withheld.h"
 #include "domain/mail_review/event_message.h"
 #include "domain/mail_review/parse_analysis.h"
 #include "domain/model/jobs/event_record.h"
@@ -152,7 +153,7 @@ Result<std::vector<std::string>> labelled_by_events(Connection& connection,
     const std::optional<std::string_view> date =
         event->mail_date ? std::optional<std::string_view>(*event->mail_date) : std::nullopt;
     const auto message = domain::mail_review::event_message(event->title, event->source, event->body, date);
-    domain::mail_policy::add_codes(codes, domain::mail_policy::mail_codes(message));
+    domain::mail_policy::add_codes(codes, domain::mail_policy::withheld_codes(message));
   }
   return codes;
 }

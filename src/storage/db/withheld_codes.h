@@ -45,9 +45,9 @@ Result<std::vector<std::string>> of_event(Connection& connection, std::string_vi
 // each event came from, if any.
 Result<void> add_for_events(Connection& connection, const std::vector<std::string>& event_ids,
                             const std::vector<std::string>& codes);
-// The codes the stored events themselves label (codes.h `mail_codes` of
-// each event's message), each once; an event gone or unreadable labels
-// none.
+// The codes the stored events themselves hold (withheld.h
+// `withheld_codes` of each event's message), each once; an event gone or
+// unreadable holds none.
 Result<std::vector<std::string>> labelled_by_events(Connection& connection,
                                                     const std::vector<std::string>& event_ids);
 // The codes kept for the events and for the mails they came from, each once.

@@ -103,21 +103,7 @@ class MailCorpus : public testing::WorkerTest {
       EXPECT_TRUE(taken) << (taken ? "" : taken.error().message);
       if (taken) {
         listed = true;
-        std::string id = taken->job.id;
-        Job job = stored(id);
-        if (job.status == "pending_summary") {
-          const std::int64_t later = domain::model::now_ms() + 3'600'000;
-          auto claim = harness.run(core.db().begin_summary_attempt(id, job.event_ids, later));
-          if (claim && *claim) {
-            auto inputs = harness.run(core.db().collect_mail_inputs(job));
-            auto permit = core.summary_limit().try_acquire();
-            if (inputs && permit) {
-              harness.run(scheduler::summary::attempt_task(harness.shared(), std::move(*permit),
-                                                           {**claim, mail_source.id, "event", inputs->events}, {}));
-            }
-          }
-          job = stored(id);
-        }
+        const Job job = summarised(taken->job.id, mail_source.id);
         if (job.status == "queued") heard = job.text;
         state = job.status + "/" + job.wait_reason.value_or("") + "/" + job.error.value_or("");
         shown.push_back(job.title);

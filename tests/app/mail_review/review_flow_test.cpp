@@ -640,7 +640,7 @@ TEST_F(ReviewFlow, ACodeMailWithASafetyLineIsCountedAndANoticeReadOutWithoutItsC
        en + "A new sign-in to your account from Madrid."},
       {"notice in Chinese", "2024-03-07", "en", chinese, "account", "确认码482913", "您的支付密码今天被重置",
        "Your payment password was reset today; if it was not you, enter the confirmation code 482913.",
-       en + "Your payment password was reset today."},
+       en + "Your payment password was reset that day."},
       {"safety line", "2024-03-08", "zh", safety, "verification_code", "验证码 482913", "验证码 482913",
        "验证码482913。", ""},
       {"safety line the model calls a notice", "2024-03-09", "zh", english_safety, "account",
@@ -649,7 +649,7 @@ TEST_F(ReviewFlow, ACodeMailWithASafetyLineIsCountedAndANoticeReadOutWithoutItsC
       {"notice in Spanish", "2024-03-10", "zh", spanish, "account", "tu código es 482913",
        "nuevo inicio de sesión en Madrid", "您的账号在马德里有新的登录；验证码是482913。", zh + "您的账号在马德里有新的登录。"},
       {"notice in Chinese", "2024-03-11", "zh", chinese, "account", "确认码482913", "您的支付密码今天被重置",
-       "您的支付密码今天被重置；如非本人操作，请输入确认码482913。", zh + "您的支付密码今天被重置。"},
+       "您的支付密码今天被重置；如非本人操作，请输入确认码482913。", zh + "您的支付密码当天被重置。"},
   };
   // Each day a contract beside the mail, so that each run has a summary.
   fakes::Dovecot dovecot(harness.ca);
@@ -767,7 +767,14 @@ TEST_F(ReviewFlow, WhatTheMailItselfReportsDecidesWhatIsReadOutOfIt) {
     const std::string& text = day->summary.text;
     std::printf("REVIEW_MAIL window=%s case=\"%s\" spoken=\"%s\"\n", run.window.c_str(), c.name.c_str(),
                 text.c_str());
-    const std::string& heard = run.window == "en" ? c.en_heard : c.zh_heard;
+    // The mail is days old: what it says of today is read as of that day.
+    std::string heard = run.window == "en" ? c.en_heard : c.zh_heard;
+    for (const auto& [said, dated] : {std::pair<std::string_view, std::string_view>{"today", "that day"},
+                                      std::pair<std::string_view, std::string_view>{"今天", "当天"}}) {
+      for (std::size_t at = heard.find(said); at != std::string::npos; at = heard.find(said, at + dated.size())) {
+        heard.replace(at, said.size(), dated);
+      }
+    }
     if (heard.empty()) {
       EXPECT_NE(text.find(run.window == "en" ? "Promotions and verification codes, not read out: 1."
                                              : "其中1封为推广或验证码邮件，不播报。"),

@@ -20,9 +20,11 @@
 #include "app/core/core.h"
 #include "app/core/player_output.h"
 #include "app/host/core_options.h"
+#include "app/scheduler/summary/attempt.h"
 #include "app/scheduler/timing.h"
 #include "base/json/parse.h"
 #include "base/runtime/runtime.h"
+#include "domain/model/clock.h"
 #include "domain/model/jobs/event_record.h"
 #include "domain/model/jobs/job.h"
 #include "domain/model/jobs/source.h"
@@ -155,6 +157,24 @@ class WorkerTest : public ::testing::Test {
     job.ready_at = 0;
     put(job);
     return job;
+  }
+  // The job as the summary worker leaves it once it has summarised it, the
+  // job of a mail of `source_id` still waiting for its summary: one attempt
+  // claimed and run now, with the chat fake's answer.
+  Job summarised(const std::string& id, const std::string& source_id) {
+    Job job = stored(id);
+    if (job.status != "pending_summary") return job;
+    const std::int64_t later = domain::model::now_ms() + 3'600'000;
+    auto claim = harness.run(core.db().begin_summary_attempt(id, job.event_ids, later));
+    if (claim && *claim) {
+      auto inputs = harness.run(core.db().collect_mail_inputs(job));
+      auto permit = core.summary_limit().try_acquire();
+      if (inputs && permit) {
+        harness.run(app::scheduler::summary::attempt_task(harness.shared(), std::move(*permit),
+                                                          {**claim, source_id, "event", inputs->events}, {}));
+      }
+    }
+    return stored(id);
   }
   // Waits up to `limit` for the condition.
   static bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {

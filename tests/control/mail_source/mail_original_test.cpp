@@ -38,15 +38,15 @@ TEST_F(MailOriginalRows, TheOriginalOfAStoredMailJobComesFromDovecot) {
   EXPECT_EQ(original->find("uid")->as_u64(), std::optional<std::uint64_t>(1));
 }
 
-// A job settled as holding a verification code shows its mail read again
-// with the code masked; any other job shows it as the server has it.
+// A mail read again shows with its codes masked, whatever its job was
+// settled as: a job still waiting, and one settled as holding a code.
 TEST_F(MailOriginalRows, TheOriginalOfAJobThatHoldsACodeComesWithTheCodeMasked) {
   folder_with_mail("Codes", 6003, "Your verification code is 551250", "Your verification code is 551250.");
   auto source = put_source(config("codes-src", "Codes", dovecot_port()));
   auto job = mail_job(source, "Codes", 6003, 1, "Your verification code is 551250");
   auto plain = call("get_mail_original", params(job));
   ASSERT_TRUE(plain) << plain.error().message;
-  EXPECT_NE(json::write_compact(*plain).find("551250"), std::string::npos);
+  EXPECT_EQ(json::write_compact(*plain).find("551250"), std::string::npos) << json::write_compact(*plain);
 
   auto settled = stored_job(job.job_id);
   settled.status = "skipped";

@@ -493,7 +493,8 @@ TEST(MailCodes, AreTheCodesSpeechRefusesAndMaskingCoversEachOccurrence) {
 
   const std::vector<std::string> codes = mail_codes(labelled);
   EXPECT_EQ(mask_codes("Your code is 571204", codes), "Your code is ••••••");
-  EXPECT_EQ(mask_codes("482913/571204, 编号 14829135", codes), "••••••/••••••, 编号 1••••••5");
+  // A longer number that holds a code's digits is another number.
+  EXPECT_EQ(mask_codes("482913/571204, 编号 14829135", codes), "••••••/••••••, 编号 14829135");
   EXPECT_EQ(mask_codes("No code here: 4829", codes), "No code here: 4829");
   // Of two codes at one place the longer is masked whole.
   EXPECT_EQ(mask_codes("A123456B", {"1234", "123456"}), "A••••••B");
@@ -515,7 +516,7 @@ TEST(MaskCodes, CoversEveryWrittenFormOfACode) {
   };
   const Case cases[] = {
       {"認証コード：５５１２２５", {"551225"}, "認証コード：••••••"},
-      {"Code ＡＢ１２ＣＤ, ab12cd", {"AB12CD"}, "Code ••••••, ab12cd"},
+      {"Code ＡＢ１２ＣＤ, ab12cd", {"AB12CD"}, "Code ••••••, ••••••"},
       {"رمز التحقق: ٥٥١٢٢٥.", {"551225"}, "رمز التحقق: ••••••."},
       {"रहस्य ५५१२२५", {"551225"}, "रहस्य ••••••"},
       {"Your verification code is 551 225", {"551225"}, "Your verification code is ••••••"},
@@ -523,8 +524,9 @@ TEST(MaskCodes, CoversEveryWrittenFormOfACode) {
       {"55 12 25 and 5-5-1-2-2-5", {"551225"}, "•••••• and ••••••"},
       {"５５１ ２２５", {"551225"}, "••••••"},
       {"A code given in groups: 551225", {"551 225"}, "A code given in groups: ••••••"},
-      // Two separators, a separator at an end, or letters are no form of the code.
-      {"551  225, 551--225, 551 225x", {"551225"}, "551  225, 551--225, ••••••x"},
+      // A few separators in any mix are a form of the code too, and a
+      // letter after it does not make it another number.
+      {"551  225, 551--225, 551 – 225, 551 225x", {"551225"}, "••••••, ••••••, ••••••, ••••••x"},
       {"551 22 5", {"551225"}, "••••••"},
       {"Call 551 226", {"551225"}, "Call 551 226"},
       // Said digit by digit in words: whole words only, parted by white

@@ -109,6 +109,12 @@ TEST(HtmlToText, Table) {
       {"before <span title=\"a>b\" unterminated", "before"},
       {"x &lt;y&gt; &amp;amp; &quot;q&quot; &apos;s&#39; &#x4F60;&#22909; &#+65; &#xD800; &bogus; & ;", 
        "x <y> &amp; \"q\" 's' 你好 A &#xD800; &bogus; & ;"},
+      // The named references a mailer's footer and labels use.
+      {"Help &middot; Privacy &ndash; &copy; 2026", "Help · Privacy – © 2026"},
+      {"Verifi&shy;cation code", "Verifi\u00ADcation code"},
+      // Cells of a row stand apart, however tightly the markup is written.
+      {"<table><tr><td>Dein Code lautet</td><td>4S-LV</td></tr><tr><th>A</th><th>B</th></tr></table>",
+       "Dein Code lautet 4S-LV\nA B"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.html);

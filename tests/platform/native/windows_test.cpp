@@ -49,7 +49,7 @@ TEST_F(NativeWindows, CodeAlertsAreWrittenInOrderAndRefusalsNamed) {
       {"mail:svc", "123456", expires, native::kCodeAlertRefused},  // a repeat
       {"mail:nul", std::string("12\0" "34", 5), expires, native::kCodeAlertMalformed},
       {"mail:old", "123456", -5, native::kCodeAlertRefused},
-      {"mail:form", "12-34", expires, native::kCodeAlertRefused},
+      {"mail:form", "12 34", expires, native::kCodeAlertRefused},
   };
   for (const Case& c : cases) {
     auto shown = native::show_code_alert(c.id, "", "", c.code, c.expires_at);

@@ -4,6 +4,7 @@
 // mails that are not "low").
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -337,6 +338,37 @@ TEST(ReviewSummary, TheSpokenSentencesStayApartWhenCutForSpeech) {
             "回顾了2024-01-01至2024-01-31的4封邮件。以下请求来自历史邮件，不代表现在仍待处理。在2024-01-01的历史邮件中，"
             "收到署名 Ann 的邮件，里面说：Pay the invoice。仅有标题和发件人，正文暂不可用。" +
                 item_zh() + item_zh() + kTailZh);
+}
+
+}  // namespace
+}  // namespace tovu::storage::db::review_delivery
+
+namespace tovu::storage::db::review_delivery {
+namespace {
+
+// A review speaks of a mail days old as of the day it was sent: its words
+// for today, and the days beside it, read from that day; a mail of today
+// keeps them.
+TEST(ReviewSummary, AMailOfAnotherDayIsNeverSaidToBeOfToday) {
+  const auto spoken = [](const std::string& language, const std::string& date, const std::string& summary_text) {
+    SummaryMember old = member(1, "important", summary_text);
+    old.message.date = date;
+    return summary(run(language), std::vector<SummaryMember>{old}, 0).spoken;
+  };
+  const std::string days_old = "Mon, 1 Jan 2024 10:00:00 +0000";
+  const std::string en = spoken("en", days_old, "Today you signed in; tomorrow the link expires, as it did yesterday.");
+  EXPECT_NE(en.find("says: That day you signed in; the day after the link expires, as it did the day before."),
+            std::string::npos)
+      << en;
+  const std::string zh = spoken("zh", days_old, "您今天在新设备上登录，明天链接失效。");
+  EXPECT_NE(zh.find("里面说：您当天在新设备上登录，次日链接失效。"), std::string::npos) << zh;
+  // Words that only hold the letters stay ("todays" is no word of the day).
+  EXPECT_NE(spoken("en", days_old, "Todays meeting moved.").find("Todays meeting moved."), std::string::npos);
+  // A mail dated today keeps its words.
+  const std::time_t now = std::time(nullptr);
+  char today[64];
+  std::strftime(today, sizeof today, "%a, %d %b %Y %H:%M:%S +0000", std::gmtime(&now));
+  EXPECT_NE(spoken("en", today, "Today you signed in.").find("says: Today you signed in."), std::string::npos);
 }
 
 }  // namespace

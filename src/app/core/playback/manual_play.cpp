@@ -8,10 +8,12 @@
 
 #include "app/core/core.h"
 #include "app/host/screen_lock.h"
+#include "base/text/entities.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
 #include "domain/mail_policy/codes.h"
 #include "domain/spoken/job_state.h"
+#include "domain/spoken/notices.h"
 #include "storage/db/connection.h"
 #include "storage/db/intake.h"
 #include "storage/db/job_actions.h"
@@ -70,12 +72,39 @@ std::optional<std::string_view> refusal_words(std::string_view failure) {
   return std::nullopt;
 }
 
+namespace {
+
+// `text` with each link as a mail's HTML part is laid out ("[Help](<https://…>)")
+// written by its words alone.
+std::string without_link_markup(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  for (std::size_t open = text.find('['); open != std::string_view::npos; open = text.find('[', open + 1)) {
+    if (open < at) continue;
+    const std::size_t close = text.find("](<", open);
+    const std::size_t line = text.find('\n', open);
+    if (close == std::string_view::npos || (line != std::string_view::npos && line < close)) continue;
+    const std::size_t end = text.find(">)", close + 3);
+    if (end == std::string_view::npos || text.substr(close + 3, end - close - 3).find_first_of(" \n") != std::string_view::npos) {
+      continue;
+    }
+    out.append(text.substr(at, open - at)).append(text.substr(open + 1, close - open - 1));
+    at = end + 2;
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
+}  // namespace
+
 std::string spoken_original(std::string_view original, const std::vector<std::string>& codes,
                             std::string_view language) {
   const bool english = language == "en";
-  std::string text = domain::mail_policy::replace_codes(original, codes, english ? kCodeSaidEn : kCodeSaidZh);
-  if (!english) return text;
-  // A mail's sender line, in the words of the voice that reads it.
+  const std::string readable = without_link_markup(text::decode_entities(original));
+  std::string text = domain::mail_policy::replace_codes(readable, codes, english ? kCodeSaidEn : kCodeSaidZh);
+  // A mail's sender line says who sent it, by name, in the words of the
+  // voice that reads it.
   constexpr std::string_view kSender = "发件人：";
   std::string out;
   out.reserve(text.size());
@@ -83,10 +112,11 @@ std::string spoken_original(std::string_view original, const std::vector<std::st
     const std::size_t end = std::min(text.find('\n', at), text.size());
     std::string_view line = std::string_view(text).substr(at, end - at);
     if (line.starts_with(kSender)) {
-      out.append("From: ");
-      line.remove_prefix(kSender.size());
+      out.append(english ? "From: " : kSender);
+      out.append(domain::spoken::sender_name(line.substr(kSender.size())));
+    } else {
+      out.append(line);
     }
-    out.append(line);
     if (end < text.size()) out.push_back('\n');
     at = end + 1;
   }

@@ -56,9 +56,12 @@ boost::asio::awaitable<Result<void>> play_original(Core& core, domain::model::jo
 // job plays next; the paused caption and the pause go.
 void grant(runtime::Runtime& runtime, const std::string& job_id);
 
-// What "play_original" reads out of an original: each of `codes` said as
-// "the code" in English ("en"), "验证码" otherwise, and in English a mail's
-// "发件人：" sender lines begin "From: ".
+// What "play_original" reads out of an original, as a listener hears it:
+// its HTML entities as the characters they stand for ("&middot;" as "·"),
+// each link by its words alone ("[Help](<https://…>)" as "Help"), a mail's
+// "发件人：" sender line by the sender's name without the address (in
+// English beginning "From: "), and each of `codes` in any form said as "the
+// code" in English ("en"), "验证码" otherwise.
 std::string spoken_original(std::string_view original, const std::vector<std::string>& codes,
                             std::string_view language);
 

@@ -59,6 +59,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "jou versoek",      "u versoek",       "om aan te meld", "om in te teken",   "om te registreer",
     "om terug te stel", "om te verifieer", "om te bevestig", "om voort te gaan", "om te voltooi"};
 
+constexpr DigitWord kDigitWords[] = {{"nul", '0'}, {"een", '1'}, {"twee", '2'}, {"drie", '3'}, {"vier", '4'},
+    {"vyf", '5'}, {"ses", '6'}, {"sewe", '7'}, {"agt", '8'}, {"nege", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kAfrikaans{.tag = "af",
@@ -69,6 +72,7 @@ constinit const LanguageWords kAfrikaans{.tag = "af",
                                          .code_keywords = kCodeKeywords,
                                          .order_keywords = kOrderKeywords,
                                          .notice_keywords = kNoticeKeywords,
-                                         .request_phrases = kRequestPhrases};
+                                         .request_phrases = kRequestPhrases,
+                                         .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -25,6 +25,9 @@ constexpr std::string_view kNoticeKeywords[] = {
 constexpr std::string_view kRequestPhrases[] = {"ጠይቀዋል",      "ጠይቀሃል", "ጥያቄ ደርሶናል", "ጥያቄዎ",  "ለማረጋገጥ",
                                                 "ዳግም ለማስጀመር", "ለመቀጠል", "ለማጠናቀቅ",    "ለመመዝገብ"};
 
+constexpr DigitWord kDigitWords[] = {{"ዜሮ", '0'}, {"አንድ", '1'}, {"ሁለት", '2'}, {"ሶስት", '3'}, {"ሦስት", '3'},
+    {"አራት", '4'}, {"አምስት", '5'}, {"ስድስት", '6'}, {"ሰባት", '7'}, {"ስምንት", '8'}, {"ዘጠኝ", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kAmharic{.tag = "am",
@@ -38,6 +41,7 @@ constinit const LanguageWords kAmharic{.tag = "am",
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
                                        .notice_keywords = kNoticeKeywords,
-                                       .request_phrases = kRequestPhrases};
+                                       .request_phrases = kRequestPhrases,
+                                       .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -86,6 +86,11 @@ constexpr std::string_view kRequestPhrases[] = {
     "لقد طلبت",     "طلبت",       "قمت بطلب", "تلقينا طلب", "استلمنا طلب", "تم طلب", "طلبك",   "لتسجيل الدخول",
     "لإعادة تعيين", "لإعادة ضبط", "للتحقق",   "لتأكيد",     "للمتابعة",    "لإكمال", "لإتمام", "لإنشاء حساب"};
 
+constexpr DigitWord kDigitWords[] = {{"صفر", '0'}, {"واحد", '1'}, {"اثنان", '2'}, {"اثنين", '2'}, {"إثنان", '2'},
+    {"ثلاثة", '3'}, {"ثلاث", '3'}, {"أربعة", '4'}, {"اربعة", '4'}, {"أربع", '4'}, {"خمسة", '5'}, {"خمس", '5'},
+    {"ستة", '6'}, {"ست", '6'}, {"سبعة", '7'}, {"سبع", '7'}, {"ثمانية", '8'}, {"ثمان", '8'}, {"تسعة", '9'},
+    {"تسع", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kArabic{.tag = "ar",
@@ -101,6 +106,7 @@ constinit const LanguageWords kArabic{.tag = "ar",
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
                                       .notice_keywords = kNoticeKeywords,
-                                      .request_phrases = kRequestPhrases};
+                                      .request_phrases = kRequestPhrases,
+                                      .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

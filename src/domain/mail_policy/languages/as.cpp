@@ -39,6 +39,9 @@ constexpr std::string_view kRequestPhrases[] = {"অনুৰোধ কৰিছ
                                                 "অনুৰোধ লাভ কৰিছোঁ", "ৰিছেট কৰিবলৈ", "সত্যাপন কৰিবলৈ",
                                                 "নিশ্চিত কৰিবলৈ",   "সম্পূৰ্ণ কৰিবলৈ", "পঞ্জীয়ন কৰিবলৈ"};
 
+constexpr DigitWord kDigitWords[] = {{"শূন্য", '0'}, {"এক", '1'}, {"দুই", '2'}, {"তিনি", '3'}, {"চাৰি", '4'},
+    {"পাঁচ", '5'}, {"ছয়", '6'}, {"ছয়", '6'}, {"সাত", '7'}, {"আঠ", '8'}, {"ন", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kAssamese{.tag = "as",
@@ -48,6 +51,7 @@ constinit const LanguageWords kAssamese{.tag = "as",
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
                                         .notice_keywords = kNoticeKeywords,
-                                        .request_phrases = kRequestPhrases};
+                                        .request_phrases = kRequestPhrases,
+                                        .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

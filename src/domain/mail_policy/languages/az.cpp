@@ -54,6 +54,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "sorğunuzu aldıq",  "daxil olmaq üçün", "qeydiyyatdan keçmək üçün", "sıfırlamaq üçün",     "bərpa etmək üçün",
     "təsdiqləmək üçün", "doğrulamaq üçün",  "davam etmək üçün",         "tamamlamaq üçün"};
 
+constexpr DigitWord kDigitWords[] = {{"sifir", '0'}, {"bir", '1'}, {"iki", '2'}, {"üç", '3'}, {"dörd", '4'},
+    {"beş", '5'}, {"alti", '6'}, {"yeddi", '7'}, {"səkkiz", '8'}, {"doqquz", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kAzerbaijani{.tag = "az",
@@ -67,6 +70,7 @@ constinit const LanguageWords kAzerbaijani{.tag = "az",
                                            .bare_time_units = kBareTimeUnits,
                                            .duration_units = kDurationUnits,
                                            .notice_keywords = kNoticeKeywords,
-                                           .request_phrases = kRequestPhrases};
+                                           .request_phrases = kRequestPhrases,
+                                           .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -53,6 +53,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "каб увайсці",    "каб скінуць",   "для скіду",           "каб пацвердзіць",    "для пацвярджэння",
     "каб працягнуць", "каб завяршыць", "каб зарэгістравацца", "каб пераканацца"};
 
+constexpr DigitWord kDigitWords[] = {{"нуль", '0'}, {"адзін", '1'}, {"адна", '1'}, {"два", '2'}, {"дзве", '2'},
+    {"тры", '3'}, {"чатыры", '4'}, {"пяць", '5'}, {"шэсць", '6'}, {"сем", '7'}, {"восем", '8'}, {"дзевяць", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kBelarusian{.tag = "be",
@@ -65,6 +68,7 @@ constinit const LanguageWords kBelarusian{.tag = "be",
                                           .bare_time_units = kBareTimeUnits,
                                           .duration_units = kDurationUnits,
                                           .notice_keywords = kNoticeKeywords,
-                                          .request_phrases = kRequestPhrases};
+                                          .request_phrases = kRequestPhrases,
+                                          .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -71,6 +71,10 @@ constexpr std::string_view kRequestPhrases[] = {
     "е заявен",           "беше заявен",      "за да влезете",    "за да потвърдите",      "за да нулирате",
     "за да възстановите", "за да продължите", "за да завършите",  "за да се регистрирате", "за да се уверим"};
 
+constexpr DigitWord kDigitWords[] = {{"нула", '0'}, {"едно", '1'}, {"един", '1'}, {"една", '1'}, {"две", '2'},
+    {"два", '2'}, {"три", '3'}, {"четири", '4'}, {"пет", '5'}, {"шест", '6'}, {"седем", '7'}, {"осем", '8'},
+    {"девет", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kBulgarian{.tag = "bg",
@@ -83,6 +87,7 @@ constinit const LanguageWords kBulgarian{.tag = "bg",
                                          .link_phrases = kLinkPhrases,
                                          .validity_markers = kValidityMarkers,
                                          .notice_keywords = kNoticeKeywords,
-                                         .request_phrases = kRequestPhrases};
+                                         .request_phrases = kRequestPhrases,
+                                         .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

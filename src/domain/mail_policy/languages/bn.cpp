@@ -73,6 +73,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "অনুরোধ করেছেন", "অনুরোধ জানিয়েছেন", "অনুরোধ পেয়েছি", "সাইন ইন করতে", "লগইন করতে",   "লগ ইন করতে",  "রিসেট করতে",
     "যাচাই করতে",   "নিশ্চিত করতে",     "চালিয়ে যেতে",  "সম্পূর্ণ করতে",   "নিবন্ধন করতে", "সাইন আপ করতে"};
 
+constexpr DigitWord kDigitWords[] = {{"শূন্য", '0'}, {"এক", '1'}, {"দুই", '2'}, {"তিন", '3'}, {"চার", '4'},
+    {"পাঁচ", '5'}, {"ছয়", '6'}, {"ছয়", '6'}, {"সাত", '7'}, {"আট", '8'}, {"নয়", '9'}, {"নয়", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kBengali{.tag = "bn",
@@ -87,6 +90,7 @@ constinit const LanguageWords kBengali{.tag = "bn",
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
                                        .notice_keywords = kNoticeKeywords,
-                                       .request_phrases = kRequestPhrases};
+                                       .request_phrases = kRequestPhrases,
+                                       .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

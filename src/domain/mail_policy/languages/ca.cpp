@@ -118,6 +118,10 @@ constexpr std::string_view kRequestPhrases[] = {"has demanat",
                                                 "per finalitzar",
                                                 "per registrar-te"};
 
+constexpr DigitWord kDigitWords[] = {{"zero", '0'}, {"un", '1'}, {"u", '1'}, {"una", '1'}, {"dos", '2'},
+    {"dues", '2'}, {"tres", '3'}, {"quatre", '4'}, {"cinc", '5'}, {"sis", '6'}, {"set", '7'}, {"vuit", '8'},
+    {"nou", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kCatalan{.tag = "ca",
@@ -131,6 +135,7 @@ constinit const LanguageWords kCatalan{.tag = "ca",
                                        .validity_markers = kValidityMarkers,
                                        .duration_units = kDurationUnits,
                                        .notice_keywords = kNoticeKeywords,
-                                       .request_phrases = kRequestPhrases};
+                                       .request_phrases = kRequestPhrases,
+                                       .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

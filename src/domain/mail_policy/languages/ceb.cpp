@@ -57,6 +57,9 @@ constexpr std::string_view kRequestPhrases[] = {"nangayo ka",
                                                 "aron mapadayon",
                                                 "aron mahuman"};
 
+constexpr DigitWord kDigitWords[] = {{"sero", '0'}, {"usa", '1'}, {"duha", '2'}, {"tulo", '3'}, {"upat", '4'},
+    {"lima", '5'}, {"unom", '6'}, {"pito", '7'}, {"walo", '8'}, {"siyam", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kCebuano{.tag = "ceb",
@@ -67,6 +70,7 @@ constinit const LanguageWords kCebuano{.tag = "ceb",
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
                                        .notice_keywords = kNoticeKeywords,
-                                       .request_phrases = kRequestPhrases};
+                                       .request_phrases = kRequestPhrases,
+                                       .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

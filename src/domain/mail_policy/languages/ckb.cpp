@@ -48,6 +48,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "داوات کردووە",  "داوات کرد",         "داواکارییەک",     "داواکارییەکەت",   "بۆ چوونەژوورەوە",
     "بۆ ڕێکخستنەوە", "بۆ پشتڕاستکردنەوە", "بۆ دڵنیابوونەوە", "بۆ بەردەوامبوون", "بۆ تەواوکردن"};
 
+constexpr DigitWord kDigitWords[] = {{"سفر", '0'}, {"یەک", '1'}, {"دوو", '2'}, {"سێ", '3'}, {"چوار", '4'},
+    {"پێنج", '5'}, {"شەش", '6'}, {"حەوت", '7'}, {"هەشت", '8'}, {"نۆ", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kSorani{.tag = "ckb",
@@ -60,6 +63,7 @@ constinit const LanguageWords kSorani{.tag = "ckb",
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
                                       .notice_keywords = kNoticeKeywords,
-                                      .request_phrases = kRequestPhrases};
+                                      .request_phrases = kRequestPhrases,
+                                      .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -95,6 +95,9 @@ constexpr std::string_view kRequestPhrases[] = {"požádal jste",
                                                 "abyste pokračoval",
                                                 "abyste pokračovali"};
 
+constexpr DigitWord kDigitWords[] = {{"nula", '0'}, {"jedna", '1'}, {"jeden", '1'}, {"dva", '2'}, {"dvě", '2'},
+    {"tři", '3'}, {"čtyři", '4'}, {"pět", '5'}, {"šest", '6'}, {"sedm", '7'}, {"osm", '8'}, {"devět", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kCzech{.tag = "cs",
@@ -108,6 +111,7 @@ constinit const LanguageWords kCzech{.tag = "cs",
                                      .validity_markers = kValidityMarkers,
                                      .duration_units = kDurationUnits,
                                      .notice_keywords = kNoticeKeywords,
-                                     .request_phrases = kRequestPhrases};
+                                     .request_phrases = kRequestPhrases,
+                                     .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -80,6 +80,10 @@ constexpr std::string_view kRequestPhrases[] = {"rydych wedi gofyn",
                                                 "i gofrestru",
                                                 "i greu cyfrif"};
 
+constexpr DigitWord kDigitWords[] = {{"dim", '0'}, {"sero", '0'}, {"un", '1'}, {"dau", '2'}, {"dwy", '2'},
+    {"tri", '3'}, {"tair", '3'}, {"pedwar", '4'}, {"pedair", '4'}, {"pump", '5'}, {"chwech", '6'}, {"saith", '7'},
+    {"wyth", '8'}, {"naw", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kWelsh{.tag = "cy",
@@ -92,6 +96,7 @@ constinit const LanguageWords kWelsh{.tag = "cy",
                                      .validity_markers = kValidityMarkers,
                                      .duration_units = kDurationUnits,
                                      .notice_keywords = kNoticeKeywords,
-                                     .request_phrases = kRequestPhrases};
+                                     .request_phrases = kRequestPhrases,
+                                     .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

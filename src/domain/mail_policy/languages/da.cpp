@@ -77,6 +77,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "for at nulstille",       "for at bekræfte",       "for at verificere", "for at fortsætte",
     "for at fuldføre",        "for at oprette"};
 
+constexpr DigitWord kDigitWords[] = {{"nul", '0'}, {"en", '1'}, {"et", '1'}, {"to", '2'}, {"tre", '3'},
+    {"fire", '4'}, {"fem", '5'}, {"seks", '6'}, {"syv", '7'}, {"otte", '8'}, {"ni", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kDanish{.tag = "da",
@@ -89,6 +92,7 @@ constinit const LanguageWords kDanish{.tag = "da",
                                       .validity_markers = kValidityMarkers,
                                       .duration_units = kDurationUnits,
                                       .notice_keywords = kNoticeKeywords,
-                                      .request_phrases = kRequestPhrases};
+                                      .request_phrases = kRequestPhrases,
+                                      .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -142,6 +142,9 @@ constexpr std::string_view kNoticeKeywords[] = {"neue anmeldung bei",
                                                 "konto wurde blockiert",
                                                 "neue anmeldung bemerkt"};
 
+constexpr DigitWord kDigitWords[] = {{"null", '0'}, {"eins", '1'}, {"ein", '1'}, {"zwei", '2'}, {"zwo", '2'},
+    {"drei", '3'}, {"vier", '4'}, {"fünf", '5'}, {"sechs", '6'}, {"sieben", '7'}, {"acht", '8'}, {"neun", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kGerman{.tag = "de",
@@ -160,6 +163,7 @@ constinit const LanguageWords kGerman{.tag = "de",
                                       .greetings = kGreetings,
                                       .sign_offs = kSignOffs,
                                       .footer_phrases = kFooterPhrases,
-                                      .reference_labels = kReferenceLabels};
+                                      .reference_labels = kReferenceLabels,
+                                      .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

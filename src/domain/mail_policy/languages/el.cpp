@@ -98,6 +98,10 @@ constexpr std::string_view kRequestPhrases[] = {"ζητήσατε",
                                                 "για να συνεχίσετε",
                                                 "για να ολοκληρώσετε"};
 
+constexpr DigitWord kDigitWords[] = {{"μηδέν", '0'}, {"ένα", '1'}, {"δύο", '2'}, {"τρία", '3'}, {"τέσσερα", '4'},
+    {"πέντε", '5'}, {"έξι", '6'}, {"επτά", '7'}, {"εφτά", '7'}, {"οκτώ", '8'}, {"οχτώ", '8'}, {"εννέα", '9'},
+    {"εννιά", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kGreek{.tag = "el",
@@ -112,6 +116,7 @@ constinit const LanguageWords kGreek{.tag = "el",
                                      .bare_time_units = kBareTimeUnits,
                                      .duration_units = kDurationUnits,
                                      .notice_keywords = kNoticeKeywords,
-                                     .request_phrases = kRequestPhrases};
+                                     .request_phrases = kRequestPhrases,
+                                     .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

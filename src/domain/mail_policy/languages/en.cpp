@@ -276,6 +276,9 @@ constexpr std::string_view kPromotionPhrases[] = {"marketing email", "promotiona
 constexpr std::string_view kCodeRequestPhrases[] = {"one-time verification code"};
 constexpr std::string_view kForwardPrefixes[] = {"fwd:", "fw:", "re:"};
 
+constexpr DigitWord kDigitWords[] = {{"zero", '0'}, {"one", '1'}, {"two", '2'}, {"three", '3'}, {"four", '4'},
+    {"five", '5'}, {"six", '6'}, {"seven", '7'}, {"eight", '8'}, {"nine", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kEnglish{.tag = "en",
@@ -304,6 +307,7 @@ constinit const LanguageWords kEnglish{.tag = "en",
                                        .promotion_negations = kPromotionNegations,
                                        .promotion_phrases = kPromotionPhrases,
                                        .code_request_phrases = kCodeRequestPhrases,
-                                       .forward_prefixes = kForwardPrefixes};
+                                       .forward_prefixes = kForwardPrefixes,
+                                       .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -164,6 +164,9 @@ constexpr std::string_view kNoticeKeywords[] = {"nuevo inicio de sesión en",
                                                 "detectado un nuevo inicio de sesión",
                                                 "detectado un nuevo inicio de sesion"};
 
+constexpr DigitWord kDigitWords[] = {{"cero", '0'}, {"uno", '1'}, {"una", '1'}, {"dos", '2'}, {"tres", '3'},
+    {"cuatro", '4'}, {"cinco", '5'}, {"seis", '6'}, {"siete", '7'}, {"ocho", '8'}, {"nueve", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kSpanish{.tag = "es",
@@ -184,6 +187,7 @@ constinit const LanguageWords kSpanish{.tag = "es",
                                        .sign_offs = kSignOffs,
                                        .footer_phrases = kFooterPhrases,
                                        .reference_labels = kReferenceLabels,
-                                       .team_words = kTeamWords};
+                                       .team_words = kTeamWords,
+                                       .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

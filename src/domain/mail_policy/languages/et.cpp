@@ -64,6 +64,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "saime päringu", "sisselogimiseks", "lähtestamiseks",    "kinnitamiseks",  "kontrollimiseks",
     "jätkamiseks",   "lõpetamiseks",    "registreerimiseks"};
 
+constexpr DigitWord kDigitWords[] = {{"null", '0'}, {"üks", '1'}, {"kaks", '2'}, {"kolm", '3'}, {"neli", '4'},
+    {"viis", '5'}, {"kuus", '6'}, {"seitse", '7'}, {"kaheksa", '8'}, {"üheksa", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kEstonian{.tag = "et",
@@ -77,6 +80,7 @@ constinit const LanguageWords kEstonian{.tag = "et",
                                         .validity_markers = kValidityMarkers,
                                         .duration_units = kDurationUnits,
                                         .notice_keywords = kNoticeKeywords,
-                                        .request_phrases = kRequestPhrases};
+                                        .request_phrases = kRequestPhrases,
+                                        .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

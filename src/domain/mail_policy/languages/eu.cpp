@@ -62,6 +62,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "eskatu duzu",  "eskatu zenuen", "eskaera jaso dugu", "eskaera bat jaso", "zure eskaera jaso", "berrezartzeko",
     "egiaztatzeko", "berresteko",    "jarraitzeko",       "osatzeko",         "erregistratzeko",   "amaitzeko"};
 
+constexpr DigitWord kDigitWords[] = {{"zero", '0'}, {"bat", '1'}, {"bi", '2'}, {"hiru", '3'}, {"lau", '4'},
+    {"bost", '5'}, {"sei", '6'}, {"zazpi", '7'}, {"zortzi", '8'}, {"bederatzi", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kBasque{.tag = "eu",
@@ -73,6 +76,7 @@ constinit const LanguageWords kBasque{.tag = "eu",
                                       .validity_markers = kValidityMarkers,
                                       .duration_units = kDurationUnits,
                                       .notice_keywords = kNoticeKeywords,
-                                      .request_phrases = kRequestPhrases};
+                                      .request_phrases = kRequestPhrases,
+                                      .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -86,6 +86,9 @@ constexpr std::string_view kRequestPhrases[] = {"درخواست کرده\u200cا
                                                 "برای ثبت نام",
                                                 "تا وارد حساب"};
 
+constexpr DigitWord kDigitWords[] = {{"صفر", '0'}, {"یک", '1'}, {"دو", '2'}, {"سه", '3'}, {"چهار", '4'},
+    {"پنج", '5'}, {"شش", '6'}, {"هفت", '7'}, {"هشت", '8'}, {"نه", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kPersian{.tag = "fa",
@@ -99,6 +102,7 @@ constinit const LanguageWords kPersian{.tag = "fa",
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
                                        .notice_keywords = kNoticeKeywords,
-                                       .request_phrases = kRequestPhrases};
+                                       .request_phrases = kRequestPhrases,
+                                       .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -88,6 +88,9 @@ constexpr std::string_view kRequestPhrases[] = {"pyysit",           "olet pyytä
                                                 "kirjautuaksesi",   "palauttaaksesi",    "vahvistaaksesi",
                                                 "jatkaaksesi",      "viimeistelläksesi", "rekisteröityäksesi"};
 
+constexpr DigitWord kDigitWords[] = {{"nolla", '0'}, {"yksi", '1'}, {"kaksi", '2'}, {"kolme", '3'}, {"neljä", '4'},
+    {"viisi", '5'}, {"kuusi", '6'}, {"seitsemän", '7'}, {"kahdeksan", '8'}, {"yhdeksän", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kFinnish{.tag = "fi",
@@ -102,6 +105,7 @@ constinit const LanguageWords kFinnish{.tag = "fi",
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
                                        .notice_keywords = kNoticeKeywords,
-                                       .request_phrases = kRequestPhrases};
+                                       .request_phrases = kRequestPhrases,
+                                       .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -74,6 +74,9 @@ constexpr std::string_view kRequestPhrases[] = {"humiling ka",
                                                 "para mag-sign up",
                                                 "para magparehistro"};
 
+constexpr DigitWord kDigitWords[] = {{"sero", '0'}, {"isa", '1'}, {"dalawa", '2'}, {"tatlo", '3'}, {"apat", '4'},
+    {"lima", '5'}, {"anim", '6'}, {"pito", '7'}, {"walo", '8'}, {"siyam", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kFilipino{.tag = "fil",
@@ -86,6 +89,7 @@ constinit const LanguageWords kFilipino{.tag = "fil",
                                         .link_phrases = kLinkPhrases,
                                         .validity_markers = kValidityMarkers,
                                         .notice_keywords = kNoticeKeywords,
-                                        .request_phrases = kRequestPhrases};
+                                        .request_phrases = kRequestPhrases,
+                                        .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -90,6 +90,9 @@ constexpr std::string_view kFooterPhrases[] = {"øll rættindi vard",   "øll r�
 constexpr std::string_view kReferenceLabels[] = {"tilvísing", "ávísing"};
 constexpr std::string_view kTeamWords[] = {"toymið", "toymi"};
 
+constexpr DigitWord kDigitWords[] = {{"null", '0'}, {"ein", '1'}, {"tveir", '2'}, {"trý", '3'}, {"fýra", '4'},
+    {"fimm", '5'}, {"seks", '6'}, {"sjey", '7'}, {"átta", '8'}, {"níggju", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kFaroese{.tag = "fo",
@@ -115,6 +118,7 @@ constinit const LanguageWords kFaroese{.tag = "fo",
                                        .sign_offs = kSignOffs,
                                        .footer_phrases = kFooterPhrases,
                                        .reference_labels = kReferenceLabels,
-                                       .team_words = kTeamWords};
+                                       .team_words = kTeamWords,
+                                       .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -144,6 +144,9 @@ constexpr std::string_view kNoticeKeywords[] = {"nouvelle connexion à",
                                                 "détecté une nouvelle connexion",
                                                 "detecte une nouvelle connexion"};
 
+constexpr DigitWord kDigitWords[] = {{"zéro", '0'}, {"un", '1'}, {"deux", '2'}, {"trois", '3'}, {"quatre", '4'},
+    {"cinq", '5'}, {"six", '6'}, {"sept", '7'}, {"huit", '8'}, {"neuf", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kFrench{.tag = "fr",
@@ -163,6 +166,7 @@ constinit const LanguageWords kFrench{.tag = "fr",
                                       .sign_offs = kSignOffs,
                                       .footer_phrases = kFooterPhrases,
                                       .reference_labels = kReferenceLabels,
-                                      .team_words = kTeamWords};
+                                      .team_words = kTeamWords,
+                                      .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -83,6 +83,9 @@ constexpr std::string_view kFooterPhrases[] = {
 constexpr std::string_view kReferenceLabels[] = {"kenmerk", "referinsje"};
 constexpr std::string_view kTeamWords[] = {"team"};
 
+constexpr DigitWord kDigitWords[] = {{"nul", '0'}, {"ien", '1'}, {"twa", '2'}, {"trije", '3'}, {"fjouwer", '4'},
+    {"fiif", '5'}, {"seis", '6'}, {"sân", '7'}, {"acht", '8'}, {"njoggen", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kWestFrisian{.tag = "fy",
@@ -107,6 +110,7 @@ constinit const LanguageWords kWestFrisian{.tag = "fy",
                                            .sign_offs = kSignOffs,
                                            .footer_phrases = kFooterPhrases,
                                            .reference_labels = kReferenceLabels,
-                                           .team_words = kTeamWords};
+                                           .team_words = kTeamWords,
+                                           .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

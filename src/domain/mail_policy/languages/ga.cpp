@@ -62,6 +62,9 @@ constexpr std::string_view kRequestPhrases[] = {"d'iarr tú",
                                                 "a chríochnú",
                                                 "chun clárú"};
 
+constexpr DigitWord kDigitWords[] = {{"náid", '0'}, {"aon", '1'}, {"dó", '2'}, {"trí", '3'}, {"ceathair", '4'},
+    {"cúig", '5'}, {"sé", '6'}, {"seacht", '7'}, {"ocht", '8'}, {"naoi", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kIrish{.tag = "ga",
@@ -74,6 +77,7 @@ constinit const LanguageWords kIrish{.tag = "ga",
                                      .bare_time_units = kBareTimeUnits,
                                      .duration_units = kDurationUnits,
                                      .notice_keywords = kNoticeKeywords,
-                                     .request_phrases = kRequestPhrases};
+                                     .request_phrases = kRequestPhrases,
+                                     .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

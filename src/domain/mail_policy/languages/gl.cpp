@@ -59,6 +59,9 @@ constexpr std::string_view kRequestPhrases[] = {"solicitaches",
                                                 "para completar",
                                                 "para rexistrarte"};
 
+constexpr DigitWord kDigitWords[] = {{"cero", '0'}, {"un", '1'}, {"unha", '1'}, {"dous", '2'}, {"dúas", '2'},
+    {"tres", '3'}, {"catro", '4'}, {"cinco", '5'}, {"seis", '6'}, {"sete", '7'}, {"oito", '8'}, {"nove", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kGalician{.tag = "gl",
@@ -69,6 +72,7 @@ constinit const LanguageWords kGalician{.tag = "gl",
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
                                         .notice_keywords = kNoticeKeywords,
-                                        .request_phrases = kRequestPhrases};
+                                        .request_phrases = kRequestPhrases,
+                                        .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -45,6 +45,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "વિનંતી કરી છે",   "વિનંતી કરી હતી", "વિનંતી મળી",     "સાઇન ઇન કરવા માટે", "લૉગ ઇન કરવા માટે", "લોગ ઇન કરવા માટે",
     "રીસેટ કરવા માટે", "ચકાસવા માટે",    "પુષ્ટિ કરવા માટે", "ચાલુ રાખવા માટે",    "પૂર્ણ કરવા માટે",    "નોંધણી કરવા માટે"};
 
+constexpr DigitWord kDigitWords[] = {{"શૂન્ય", '0'}, {"એક", '1'}, {"બે", '2'}, {"ત્રણ", '3'}, {"ચાર", '4'},
+    {"પાંચ", '5'}, {"છ", '6'}, {"સાત", '7'}, {"આઠ", '8'}, {"નવ", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kGujarati{.tag = "gu",
@@ -58,6 +61,7 @@ constinit const LanguageWords kGujarati{.tag = "gu",
                                         .bare_time_units = kBareTimeUnits,
                                         .duration_units = kDurationUnits,
                                         .notice_keywords = kNoticeKeywords,
-                                        .request_phrases = kRequestPhrases};
+                                        .request_phrases = kRequestPhrases,
+                                        .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -54,6 +54,9 @@ constexpr std::string_view kRequestPhrases[] = {"kun nema",          "ka nema", 
                                                 "don tabbatar",      "don tantance", "don ci gaba", "don kammala",
                                                 "don yin rajista"};
 
+constexpr DigitWord kDigitWords[] = {{"sifili", '0'}, {"daya", '1'}, {"biyu", '2'}, {"uku", '3'}, {"huɗu", '4'},
+    {"biyar", '5'}, {"shida", '6'}, {"bakwai", '7'}, {"takwas", '8'}, {"tara", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kHausa{.tag = "ha",
@@ -62,6 +65,7 @@ constinit const LanguageWords kHausa{.tag = "ha",
                                      .order_keywords = kOrderKeywords,
                                      .link_phrases = kLinkPhrases,
                                      .notice_keywords = kNoticeKeywords,
-                                     .request_phrases = kRequestPhrases};
+                                     .request_phrases = kRequestPhrases,
+                                     .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -48,6 +48,10 @@ constexpr std::string_view kRequestPhrases[] = {
     "ביקשת",    "ביקשתם",   "קיבלנו בקשה", "קיבלנו את בקשתך", "התבקש",      "כדי להתחבר", "כדי להיכנס",
     "כדי לאפס", "כדי לאמת", "כדי לאשר",    "כדי להמשיך",      "כדי להשלים", "כדי להירשם"};
 
+constexpr DigitWord kDigitWords[] = {{"אפס", '0'}, {"אחת", '1'}, {"אחד", '1'}, {"שתיים", '2'}, {"שניים", '2'},
+    {"שתים", '2'}, {"שלוש", '3'}, {"שלושה", '3'}, {"ארבע", '4'}, {"ארבעה", '4'}, {"חמש", '5'}, {"חמישה", '5'},
+    {"שש", '6'}, {"שישה", '6'}, {"שבע", '7'}, {"שבעה", '7'}, {"שמונה", '8'}, {"תשע", '9'}, {"תשעה", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kHebrew{.tag = "he",
@@ -63,6 +67,7 @@ constinit const LanguageWords kHebrew{.tag = "he",
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
                                       .notice_keywords = kNoticeKeywords,
-                                      .request_phrases = kRequestPhrases};
+                                      .request_phrases = kRequestPhrases,
+                                      .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -73,6 +73,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "साइन इन करने के लिए", "लॉग इन करने के लिए", "लॉगिन करने के लिए", "रीसेट करने के लिए",   "सत्यापित करने के लिए",
     "पुष्टि करने के लिए",    "जारी रखने के लिए",   "पूरा करने के लिए",   "साइन अप करने के लिए"};
 
+constexpr DigitWord kDigitWords[] = {{"शून्य", '0'}, {"एक", '1'}, {"दो", '2'}, {"तीन", '3'}, {"चार", '4'},
+    {"पांच", '5'}, {"पाँच", '5'}, {"छह", '6'}, {"छः", '6'}, {"सात", '7'}, {"आठ", '8'}, {"नौ", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kHindi{.tag = "hi",
@@ -87,6 +90,7 @@ constinit const LanguageWords kHindi{.tag = "hi",
                                      .bare_time_units = kBareTimeUnits,
                                      .duration_units = kDurationUnits,
                                      .notice_keywords = kNoticeKeywords,
-                                     .request_phrases = kRequestPhrases};
+                                     .request_phrases = kRequestPhrases,
+                                     .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

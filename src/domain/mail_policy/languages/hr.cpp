@@ -120,6 +120,9 @@ constexpr std::string_view kRequestPhrases[] = {"zatražili ste",
                                                 "za registraciju",
                                                 "za verifikaciju"};
 
+constexpr DigitWord kDigitWords[] = {{"nula", '0'}, {"jedan", '1'}, {"jedna", '1'}, {"dva", '2'}, {"dvije", '2'},
+    {"tri", '3'}, {"četiri", '4'}, {"pet", '5'}, {"šest", '6'}, {"sedam", '7'}, {"osam", '8'}, {"devet", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kCroatian{.tag = "hr",
@@ -133,6 +136,7 @@ constinit const LanguageWords kCroatian{.tag = "hr",
                                         .validity_markers = kValidityMarkers,
                                         .duration_units = kDurationUnits,
                                         .notice_keywords = kNoticeKeywords,
-                                        .request_phrases = kRequestPhrases};
+                                        .request_phrases = kRequestPhrases,
+                                        .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

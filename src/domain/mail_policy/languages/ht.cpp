@@ -58,6 +58,9 @@ constexpr std::string_view kRequestPhrases[] = {"ou te mande",
                                                 "pou fini",
                                                 "pou enskri"};
 
+constexpr DigitWord kDigitWords[] = {{"zewo", '0'}, {"en", '1'}, {"de", '2'}, {"twa", '3'}, {"kat", '4'},
+    {"senk", '5'}, {"sis", '6'}, {"sèt", '7'}, {"uit", '8'}, {"nèf", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kHaitianCreole{.tag = "ht",
@@ -69,6 +72,7 @@ constinit const LanguageWords kHaitianCreole{.tag = "ht",
                                              .order_keywords = kOrderKeywords,
                                              .validity_markers = kValidityMarkers,
                                              .notice_keywords = kNoticeKeywords,
-                                             .request_phrases = kRequestPhrases};
+                                             .request_phrases = kRequestPhrases,
+                                             .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -97,6 +97,9 @@ constexpr std::string_view kRequestPhrases[] = {"kért",
                                                 "hogy bejelentkezzen",
                                                 "hogy bejelentkezz"};
 
+constexpr DigitWord kDigitWords[] = {{"nulla", '0'}, {"egy", '1'}, {"kettő", '2'}, {"két", '2'}, {"három", '3'},
+    {"négy", '4'}, {"öt", '5'}, {"hat", '6'}, {"hét", '7'}, {"nyolc", '8'}, {"kilenc", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kHungarian{.tag = "hu",
@@ -111,6 +114,7 @@ constinit const LanguageWords kHungarian{.tag = "hu",
                                          .bare_time_units = kBareTimeUnits,
                                          .duration_units = kDurationUnits,
                                          .notice_keywords = kNoticeKeywords,
-                                         .request_phrases = kRequestPhrases};
+                                         .request_phrases = kRequestPhrases,
+                                         .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -56,6 +56,9 @@ constexpr std::string_view kRequestPhrases[] = {"դուք խնդրել եք",   
                                                 "վերակայելու համար",  "հաստատելու համար",   "ստուգելու համար",
                                                 "շարունակելու համար", "ավարտելու համար",    "գրանցվելու համար"};
 
+constexpr DigitWord kDigitWords[] = {{"զրո", '0'}, {"մեկ", '1'}, {"երկու", '2'}, {"երեք", '3'}, {"չորս", '4'},
+    {"հինգ", '5'}, {"վեց", '6'}, {"յոթ", '7'}, {"ութ", '8'}, {"ինը", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kArmenian{.tag = "hy",
@@ -70,6 +73,7 @@ constinit const LanguageWords kArmenian{.tag = "hy",
                                         .bare_time_units = kBareTimeUnits,
                                         .duration_units = kDurationUnits,
                                         .notice_keywords = kNoticeKeywords,
-                                        .request_phrases = kRequestPhrases};
+                                        .request_phrases = kRequestPhrases,
+                                        .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

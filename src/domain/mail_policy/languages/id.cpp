@@ -82,6 +82,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "untuk mengatur ulang",     "untuk memverifikasi", "untuk verifikasi",    "untuk mengonfirmasi",
     "untuk konfirmasi",         "untuk melanjutkan",   "untuk menyelesaikan", "untuk mendaftar"};
 
+constexpr DigitWord kDigitWords[] = {{"nol", '0'}, {"kosong", '0'}, {"satu", '1'}, {"dua", '2'}, {"tiga", '3'},
+    {"empat", '4'}, {"lima", '5'}, {"enam", '6'}, {"tujuh", '7'}, {"delapan", '8'}, {"sembilan", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kIndonesian{.tag = "id",
@@ -96,6 +99,7 @@ constinit const LanguageWords kIndonesian{.tag = "id",
                                           .bare_time_units = kBareTimeUnits,
                                           .duration_units = kDurationUnits,
                                           .notice_keywords = kNoticeKeywords,
-                                          .request_phrases = kRequestPhrases};
+                                          .request_phrases = kRequestPhrases,
+                                          .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -48,6 +48,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "iji tọgharịa",  "iji togharia", "iji kwado",          "iji nyochaa",       "iji gaa n'ihu",
     "iji gaa n’ihu", "iji mechaa",   "iji debanye aha"};
 
+constexpr DigitWord kDigitWords[] = {{"efu", '0'}, {"otu", '1'}, {"abụọ", '2'}, {"atọ", '3'}, {"anọ", '4'},
+    {"ise", '5'}, {"isii", '6'}, {"asaa", '7'}, {"asatọ", '8'}, {"itoolu", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kIgbo{.tag = "ig",
@@ -58,6 +61,7 @@ constinit const LanguageWords kIgbo{.tag = "ig",
                                     .code_keywords = kCodeKeywords,
                                     .order_keywords = kOrderKeywords,
                                     .notice_keywords = kNoticeKeywords,
-                                    .request_phrases = kRequestPhrases};
+                                    .request_phrases = kRequestPhrases,
+                                    .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

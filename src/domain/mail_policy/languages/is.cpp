@@ -66,6 +66,10 @@ constexpr std::string_view kRequestPhrases[] = {"þú baðst um",        "baðst
                                                 "til að endurstilla", "til að staðfesta",   "til að halda áfram",
                                                 "til að ljúka",       "til að nýskrá"};
 
+constexpr DigitWord kDigitWords[] = {{"núll", '0'}, {"einn", '1'}, {"ein", '1'}, {"eitt", '1'}, {"tveir", '2'},
+    {"tvær", '2'}, {"tvö", '2'}, {"þrír", '3'}, {"þrjár", '3'}, {"þrjú", '3'}, {"fjórir", '4'}, {"fjórar", '4'},
+    {"fjögur", '4'}, {"fimm", '5'}, {"sex", '6'}, {"sjö", '7'}, {"átta", '8'}, {"níu", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kIcelandic{.tag = "is",
@@ -79,6 +83,7 @@ constinit const LanguageWords kIcelandic{.tag = "is",
                                          .bare_time_units = kBareTimeUnits,
                                          .duration_units = kDurationUnits,
                                          .notice_keywords = kNoticeKeywords,
-                                         .request_phrases = kRequestPhrases};
+                                         .request_phrases = kRequestPhrases,
+                                         .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

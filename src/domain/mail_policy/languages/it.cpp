@@ -112,6 +112,9 @@ constexpr std::string_view kNoticeKeywords[] = {"nuovo accesso al",
                                                 "account è stato disabilitato",
                                                 "account è stato temporaneamente"};
 
+constexpr DigitWord kDigitWords[] = {{"zero", '0'}, {"uno", '1'}, {"due", '2'}, {"tre", '3'}, {"quattro", '4'},
+    {"cinque", '5'}, {"sei", '6'}, {"sette", '7'}, {"otto", '8'}, {"nove", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kItalian{.tag = "it",
@@ -131,6 +134,7 @@ constinit const LanguageWords kItalian{.tag = "it",
                                        .sign_offs = kSignOffs,
                                        .footer_phrases = kFooterPhrases,
                                        .reference_labels = kReferenceLabels,
-                                       .team_words = kTeamWords};
+                                       .team_words = kTeamWords,
+                                       .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

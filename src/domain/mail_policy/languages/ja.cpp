@@ -101,6 +101,9 @@ constexpr std::string_view kNoticeKeywords[] = {"ログインがありました"
                                                 "アカウントが一時停止",
                                                 "利用を停止しました"};
 
+constexpr DigitWord kDigitWords[] = {{"〇", '0'}, {"零", '0'}, {"一", '1'}, {"二", '2'}, {"三", '3'}, {"四", '4'},
+    {"五", '5'}, {"六", '6'}, {"七", '7'}, {"八", '8'}, {"九", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kJapanese{.tag = "ja",
@@ -119,6 +122,7 @@ constinit const LanguageWords kJapanese{.tag = "ja",
                                         .sign_offs = kSignOffs,
                                         .footer_phrases = kFooterPhrases,
                                         .reference_labels = kReferenceLabels,
-                                        .team_words = kTeamWords};
+                                        .team_words = kTeamWords,
+                                        .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -48,6 +48,9 @@ constexpr std::string_view kRequestPhrases[] = {"sampeyan njaluk",  "panjenengan
                                                 "kanggo ngreset",   "kanggo verifikasi",   "kanggo konfirmasi",
                                                 "kanggo nerusake",  "kanggo ngrampungake", "kanggo ndhaftar"};
 
+constexpr DigitWord kDigitWords[] = {{"nol", '0'}, {"siji", '1'}, {"loro", '2'}, {"telu", '3'}, {"papat", '4'},
+    {"lima", '5'}, {"enem", '6'}, {"pitu", '7'}, {"wolu", '8'}, {"sanga", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kJavanese{.tag = "jv",
@@ -59,6 +62,7 @@ constinit const LanguageWords kJavanese{.tag = "jv",
                                         .order_keywords = kOrderKeywords,
                                         .validity_markers = kValidityMarkers,
                                         .notice_keywords = kNoticeKeywords,
-                                        .request_phrases = kRequestPhrases};
+                                        .request_phrases = kRequestPhrases,
+                                        .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -62,6 +62,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "თქვენ მოითხოვეთ", "მოითხოვეთ",       "მივიღეთ მოთხოვნა", "მივიღეთ თქვენი მოთხოვნა", "შესასვლელად",
     "აღსადგენად",      "დასადასტურებლად", "გადასამოწმებლად",  "გასაგრძელებლად",          "დასასრულებლად"};
 
+constexpr DigitWord kDigitWords[] = {{"ნული", '0'}, {"ერთი", '1'}, {"ორი", '2'}, {"სამი", '3'}, {"ოთხი", '4'},
+    {"ხუთი", '5'}, {"ექვსი", '6'}, {"შვიდი", '7'}, {"რვა", '8'}, {"ცხრა", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kGeorgian{.tag = "ka",
@@ -76,6 +79,7 @@ constinit const LanguageWords kGeorgian{.tag = "ka",
                                         .bare_time_units = kBareTimeUnits,
                                         .duration_units = kDurationUnits,
                                         .notice_keywords = kNoticeKeywords,
-                                        .request_phrases = kRequestPhrases};
+                                        .request_phrases = kRequestPhrases,
+                                        .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -48,6 +48,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "сіз сұрадыңыз", "сұрау жібердіңіз", "сұрау алдық",     "сұрауыңызды алдық", "кіру үшін",   "қалпына келтіру үшін",
     "растау үшін",   "тексеру үшін",     "жалғастыру үшін", "аяқтау үшін",       "тіркелу үшін"};
 
+constexpr DigitWord kDigitWords[] = {{"нөл", '0'}, {"бір", '1'}, {"екі", '2'}, {"үш", '3'}, {"төрт", '4'},
+    {"бес", '5'}, {"алты", '6'}, {"жеті", '7'}, {"сегіз", '8'}, {"тоғыз", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kKazakh{.tag = "kk",
@@ -59,6 +62,7 @@ constinit const LanguageWords kKazakh{.tag = "kk",
                                       .link_phrases = kLinkPhrases,
                                       .validity_markers = kValidityMarkers,
                                       .notice_keywords = kNoticeKeywords,
-                                      .request_phrases = kRequestPhrases};
+                                      .request_phrases = kRequestPhrases,
+                                      .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

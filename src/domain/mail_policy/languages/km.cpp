@@ -50,6 +50,9 @@ constexpr std::string_view kNoticeKeywords[] = {"បានចូលគណនី�
 constexpr std::string_view kRequestPhrases[] = {"អ្នកបានស្នើសុំ",   "បានស្នើសុំ",   "យើងបានទទួលសំណើ", "ដើម្បីចូល",   "ដើម្បីកំណត់ឡើងវិញ",
                                                 "ដើម្បីផ្ទៀងផ្ទាត់", "ដើម្បីបញ្ជាក់", "ដើម្បីបន្ត",      "ដើម្បីបញ្ចប់", "ដើម្បីចុះឈ្មោះ"};
 
+constexpr DigitWord kDigitWords[] = {{"សូន្យ", '0'}, {"មួយ", '1'}, {"ពីរ", '2'}, {"បី", '3'}, {"បួន", '4'},
+    {"ប្រាំ", '5'}, {"ប្រាំមួយ", '6'}, {"ប្រាំពីរ", '7'}, {"ប្រាំបី", '8'}, {"ប្រាំបួន", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kKhmer{.tag = "km",
@@ -64,6 +67,7 @@ constinit const LanguageWords kKhmer{.tag = "km",
                                      .bare_time_units = kBareTimeUnits,
                                      .duration_units = kDurationUnits,
                                      .notice_keywords = kNoticeKeywords,
-                                     .request_phrases = kRequestPhrases};
+                                     .request_phrases = kRequestPhrases,
+                                     .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -50,6 +50,9 @@ constexpr std::string_view kRequestPhrases[] = {"ವಿನಂತಿಸಿದ್�
                                                 "ಪರಿಶೀಲಿಸಲು",  "ದೃಢೀಕರಿಸಲು",           "ಮುಂದುವರಿಸಲು",      "ಪೂರ್ಣಗೊಳಿಸಲು",
                                                 "ನೋಂದಾಯಿಸಲು"};
 
+constexpr DigitWord kDigitWords[] = {{"ಸೊನ್ನೆ", '0'}, {"ಒಂದು", '1'}, {"ಎರಡು", '2'}, {"ಮೂರು", '3'}, {"ನಾಲ್ಕು", '4'},
+    {"ಐದು", '5'}, {"ಆರು", '6'}, {"ಏಳು", '7'}, {"ಎಂಟು", '8'}, {"ಒಂಬತ್ತು", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kKannada{.tag = "kn",
@@ -63,6 +66,7 @@ constinit const LanguageWords kKannada{.tag = "kn",
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
                                        .notice_keywords = kNoticeKeywords,
-                                       .request_phrases = kRequestPhrases};
+                                       .request_phrases = kRequestPhrases,
+                                       .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

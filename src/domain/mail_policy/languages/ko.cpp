@@ -71,6 +71,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "요청하셨습니다", "요청하신",    "요청이 접수", "요청을 받았",  "요청을 접수",   "로그인하려면", "로그인하시려면",
     "로그인을 위해",  "인증을 완료", "가입을 완료", "재설정하려면", "재설정을 요청", "확인하려면",   "계속하려면"};
 
+constexpr DigitWord kDigitWords[] = {{"영", '0'}, {"공", '0'}, {"일", '1'}, {"이", '2'}, {"삼", '3'}, {"사", '4'},
+    {"오", '5'}, {"육", '6'}, {"칠", '7'}, {"팔", '8'}, {"구", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kKorean{.tag = "ko",
@@ -84,6 +87,7 @@ constinit const LanguageWords kKorean{.tag = "ko",
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
                                       .notice_keywords = kNoticeKeywords,
-                                      .request_phrases = kRequestPhrases};
+                                      .request_phrases = kRequestPhrases,
+                                      .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -65,6 +65,9 @@ constexpr std::string_view kRequestPhrases[] = {"te daxwaz kir",      "we daxwaz
                                                 "ji bo nûkirina",     "ji bo piştrastkirinê", "ji bo verastkirinê",
                                                 "ji bo domandinê",    "ji bo temamkirinê",    "ji bo qeydkirinê"};
 
+constexpr DigitWord kDigitWords[] = {{"sifir", '0'}, {"yek", '1'}, {"du", '2'}, {"sê", '3'}, {"çar", '4'},
+    {"pênc", '5'}, {"şeş", '6'}, {"heft", '7'}, {"heşt", '8'}, {"neh", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kKurmanji{.tag = "ku",
@@ -78,6 +81,7 @@ constinit const LanguageWords kKurmanji{.tag = "ku",
                                         .bare_time_units = kBareTimeUnits,
                                         .duration_units = kDurationUnits,
                                         .notice_keywords = kNoticeKeywords,
-                                        .request_phrases = kRequestPhrases};
+                                        .request_phrases = kRequestPhrases,
+                                        .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

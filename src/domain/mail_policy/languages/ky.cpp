@@ -43,6 +43,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "сиз сурадыңыз", "сурам жөнөттүңүз", "сурам алдык",  "сурамыңызды алдык", "кирүү үчүн",   "калыбына келтирүү үчүн",
     "ырастоо үчүн",  "текшерүү үчүн",    "улантуу үчүн", "аяктоо үчүн",       "катталуу үчүн"};
 
+constexpr DigitWord kDigitWords[] = {{"нөл", '0'}, {"бир", '1'}, {"эки", '2'}, {"үч", '3'}, {"төрт", '4'},
+    {"беш", '5'}, {"алты", '6'}, {"жети", '7'}, {"сегиз", '8'}, {"тогуз", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kKyrgyz{.tag = "ky",
@@ -55,6 +58,7 @@ constinit const LanguageWords kKyrgyz{.tag = "ky",
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
                                       .notice_keywords = kNoticeKeywords,
-                                      .request_phrases = kRequestPhrases};
+                                      .request_phrases = kRequestPhrases,
+                                      .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -92,6 +92,9 @@ constexpr std::string_view kFooterPhrases[] = {"all rechter reservéiert",
 constexpr std::string_view kReferenceLabels[] = {"referenz"};
 constexpr std::string_view kTeamWords[] = {"team", "équipe"};
 
+constexpr DigitWord kDigitWords[] = {{"null", '0'}, {"eent", '1'}, {"een", '1'}, {"zwee", '2'}, {"dräi", '3'},
+    {"véier", '4'}, {"fënnef", '5'}, {"sechs", '6'}, {"siwen", '7'}, {"aacht", '8'}, {"néng", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kLuxembourgish{.tag = "lb",
@@ -116,6 +119,7 @@ constinit const LanguageWords kLuxembourgish{.tag = "lb",
                                              .sign_offs = kSignOffs,
                                              .footer_phrases = kFooterPhrases,
                                              .reference_labels = kReferenceLabels,
-                                             .team_words = kTeamWords};
+                                             .team_words = kTeamWords,
+                                             .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

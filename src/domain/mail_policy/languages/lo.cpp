@@ -45,6 +45,9 @@ constexpr std::string_view kNoticeKeywords[] = {"ໄດ້ເຂົ້າສູ�
 constexpr std::string_view kRequestPhrases[] = {"ທ່ານໄດ້ຮ້ອງຂໍ", "ໄດ້ຮ້ອງຂໍ",  "ໄດ້ຮັບຄຳຮ້ອງຂໍ", "ເພື່ອເຂົ້າສູ່ລະບົບ",  "ເພື່ອຣີເຊັດ",
                                                 "ເພື່ອຕັ້ງຄ່າໃໝ່", "ເພື່ອຢືນຢັນ", "ເພື່ອກວດສອບ",  "ເພື່ອດຳເນີນການຕໍ່", "ເພື່ອລົງທະບຽນ"};
 
+constexpr DigitWord kDigitWords[] = {{"ສູນ", '0'}, {"ໜຶ່ງ", '1'}, {"ນຶ່ງ", '1'}, {"ສອງ", '2'}, {"ສາມ", '3'},
+    {"ສີ່", '4'}, {"ຫ້າ", '5'}, {"ຫົກ", '6'}, {"ເຈັດ", '7'}, {"ແປດ", '8'}, {"ເກົ້າ", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kLao{.tag = "lo",
@@ -59,6 +62,7 @@ constinit const LanguageWords kLao{.tag = "lo",
                                    .bare_time_units = kBareTimeUnits,
                                    .duration_units = kDurationUnits,
                                    .notice_keywords = kNoticeKeywords,
-                                   .request_phrases = kRequestPhrases};
+                                   .request_phrases = kRequestPhrases,
+                                   .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

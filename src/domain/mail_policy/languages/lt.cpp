@@ -78,6 +78,9 @@ constexpr std::string_view kRequestPhrases[] = {"paprašėte",
                                                 "norėdami užbaigti",
                                                 "norėdami užsiregistruoti"};
 
+constexpr DigitWord kDigitWords[] = {{"nulis", '0'}, {"vienas", '1'}, {"du", '2'}, {"trys", '3'}, {"keturi", '4'},
+    {"penki", '5'}, {"šeši", '6'}, {"septyni", '7'}, {"aštuoni", '8'}, {"devyni", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kLithuanian{.tag = "lt",
@@ -91,6 +94,7 @@ constinit const LanguageWords kLithuanian{.tag = "lt",
                                           .validity_markers = kValidityMarkers,
                                           .duration_units = kDurationUnits,
                                           .notice_keywords = kNoticeKeywords,
-                                          .request_phrases = kRequestPhrases};
+                                          .request_phrases = kRequestPhrases,
+                                          .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -67,6 +67,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "lai pierakstītos", "lai atiestatītu", "atiestatīšanai",       "lai apstiprinātu",          "lai verificētu",
     "lai turpinātu",    "lai pabeigtu",    "lai reģistrētos"};
 
+constexpr DigitWord kDigitWords[] = {{"nulle", '0'}, {"viens", '1'}, {"divi", '2'}, {"trīs", '3'}, {"četri", '4'},
+    {"pieci", '5'}, {"seši", '6'}, {"septiņi", '7'}, {"astoņi", '8'}, {"deviņi", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kLatvian{.tag = "lv",
@@ -81,6 +84,7 @@ constinit const LanguageWords kLatvian{.tag = "lv",
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
                                        .notice_keywords = kNoticeKeywords,
-                                       .request_phrases = kRequestPhrases};
+                                       .request_phrases = kRequestPhrases,
+                                       .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -50,6 +50,9 @@ constexpr std::string_view kRequestPhrases[] = {"nangataka ianao",  "nahazo fang
                                                 "mba hanamafisana", "mba hamerenana",       "mba hanohizana",
                                                 "mba hamitana",     "mba hisoratra anarana"};
 
+constexpr DigitWord kDigitWords[] = {{"aotra", '0'}, {"iray", '1'}, {"isa", '1'}, {"roa", '2'}, {"telo", '3'},
+    {"efatra", '4'}, {"dimy", '5'}, {"enina", '6'}, {"fito", '7'}, {"valo", '8'}, {"sivy", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kMalagasy{.tag = "mg",
@@ -62,6 +65,7 @@ constinit const LanguageWords kMalagasy{.tag = "mg",
                                         .validity_markers = kValidityMarkers,
                                         .duration_units = kDurationUnits,
                                         .notice_keywords = kNoticeKeywords,
-                                        .request_phrases = kRequestPhrases};
+                                        .request_phrases = kRequestPhrases,
+                                        .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

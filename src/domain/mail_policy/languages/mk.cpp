@@ -54,6 +54,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "за да се најавите", "за да ја ресетирате", "за ресетирање",        "за да потврдите",
     "за да продолжите",  "за да завршите",      "за да се регистрирате"};
 
+constexpr DigitWord kDigitWords[] = {{"нула", '0'}, {"еден", '1'}, {"два", '2'}, {"три", '3'}, {"четири", '4'},
+    {"пет", '5'}, {"шест", '6'}, {"седум", '7'}, {"осум", '8'}, {"девет", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kMacedonian{.tag = "mk",
@@ -65,6 +68,7 @@ constinit const LanguageWords kMacedonian{.tag = "mk",
                                           .order_keywords = kOrderKeywords,
                                           .validity_markers = kValidityMarkers,
                                           .notice_keywords = kNoticeKeywords,
-                                          .request_phrases = kRequestPhrases};
+                                          .request_phrases = kRequestPhrases,
+                                          .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -56,6 +56,9 @@ constexpr std::string_view kRequestPhrases[] = {"അഭ്യർത്ഥിച�
                                                 "സൈൻ ഇൻ ചെയ്യാൻ", "ലോഗിൻ ചെയ്യാൻ", "റീസെറ്റ് ചെയ്യാൻ", "പുനഃസജ്ജമാക്കാൻ",
                                                 "സ്ഥിരീകരിക്കാൻ",  "പരിശോധിക്കാൻ",  "പൂർത്തിയാക്കാൻ",   "രജിസ്റ്റർ ചെയ്യാൻ"};
 
+constexpr DigitWord kDigitWords[] = {{"പൂജ്യം", '0'}, {"ഒന്ന്", '1'}, {"രണ്ട്", '2'}, {"മൂന്ന്", '3'},
+    {"നാല്", '4'}, {"അഞ്ച്", '5'}, {"ആറ്", '6'}, {"ഏഴ്", '7'}, {"എട്ട്", '8'}, {"ഒമ്പത്", '9'}, {"ഒൻപത്", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kMalayalam{.tag = "ml",
@@ -69,6 +72,7 @@ constinit const LanguageWords kMalayalam{.tag = "ml",
                                          .bare_time_units = kBareTimeUnits,
                                          .duration_units = kDurationUnits,
                                          .notice_keywords = kNoticeKeywords,
-                                         .request_phrases = kRequestPhrases};
+                                         .request_phrases = kRequestPhrases,
+                                         .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

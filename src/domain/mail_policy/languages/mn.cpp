@@ -51,6 +51,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "сэргээхийн тулд",    "баталгаажуулахын тулд", "шалгахын тулд",       "үргэлжлүүлэхийн тулд",   "дуусгахын тулд",
     "бүртгүүлэхийн тулд", "nevtrekhiin tuld",      "nevtrehiin tuld"};
 
+constexpr DigitWord kDigitWords[] = {{"тэг", '0'}, {"нэг", '1'}, {"хоёр", '2'}, {"гурав", '3'}, {"дөрөв", '4'},
+    {"тав", '5'}, {"зургаа", '6'}, {"долоо", '7'}, {"найм", '8'}, {"ес", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kMongolian{.tag = "mn",
@@ -62,6 +65,7 @@ constinit const LanguageWords kMongolian{.tag = "mn",
                                          .order_keywords = kOrderKeywords,
                                          .validity_markers = kValidityMarkers,
                                          .notice_keywords = kNoticeKeywords,
-                                         .request_phrases = kRequestPhrases};
+                                         .request_phrases = kRequestPhrases,
+                                         .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

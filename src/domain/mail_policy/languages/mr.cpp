@@ -30,6 +30,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "लॉग इन करण्यासाठी", "लॉगिन करण्यासाठी", "रीसेट करण्यासाठी",   "सत्यापित करण्यासाठी", "पडताळणी करण्यासाठी",
     "पुष्टी करण्यासाठी",   "सुरू ठेवण्यासाठी",    "पूर्ण करण्यासाठी",    "नोंदणी करण्यासाठी"};
 
+constexpr DigitWord kDigitWords[] = {{"शून्य", '0'}, {"एक", '1'}, {"दोन", '2'}, {"तीन", '3'}, {"चार", '4'},
+    {"पाच", '5'}, {"सहा", '6'}, {"सात", '7'}, {"आठ", '8'}, {"नऊ", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kMarathi{.tag = "mr",
@@ -42,6 +45,7 @@ constinit const LanguageWords kMarathi{.tag = "mr",
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
                                        .notice_keywords = kNoticeKeywords,
-                                       .request_phrases = kRequestPhrases};
+                                       .request_phrases = kRequestPhrases,
+                                       .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

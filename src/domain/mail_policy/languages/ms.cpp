@@ -62,6 +62,9 @@ constexpr std::string_view kRequestPhrases[] = {"anda telah meminta",       "and
                                                 "untuk mengesahkan",        "untuk meneruskan",
                                                 "untuk melengkapkan",       "untuk mendaftar"};
 
+constexpr DigitWord kDigitWords[] = {{"kosong", '0'}, {"sifar", '0'}, {"satu", '1'}, {"dua", '2'}, {"tiga", '3'},
+    {"empat", '4'}, {"lima", '5'}, {"enam", '6'}, {"tujuh", '7'}, {"lapan", '8'}, {"sembilan", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kMalay{.tag = "ms",
@@ -76,6 +79,7 @@ constinit const LanguageWords kMalay{.tag = "ms",
                                      .bare_time_units = kBareTimeUnits,
                                      .duration_units = kDurationUnits,
                                      .notice_keywords = kNoticeKeywords,
-                                     .request_phrases = kRequestPhrases};
+                                     .request_phrases = kRequestPhrases,
+                                     .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -151,6 +151,9 @@ constexpr std::string_view kFooterPhrases[] = {"id-drittijiet kollha riżervati"
 constexpr std::string_view kReferenceLabels[] = {"referenza"};
 constexpr std::string_view kTeamWords[] = {"tim"};
 
+constexpr DigitWord kDigitWords[] = {{"żero", '0'}, {"wieħed", '1'}, {"tnejn", '2'}, {"tlieta", '3'},
+    {"erbgħa", '4'}, {"ħamsa", '5'}, {"sitta", '6'}, {"sebgħa", '7'}, {"tmienja", '8'}, {"disgħa", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kMaltese{.tag = "mt",
@@ -175,6 +178,7 @@ constinit const LanguageWords kMaltese{.tag = "mt",
                                        .sign_offs = kSignOffs,
                                        .footer_phrases = kFooterPhrases,
                                        .reference_labels = kReferenceLabels,
-                                       .team_words = kTeamWords};
+                                       .team_words = kTeamWords,
+                                       .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

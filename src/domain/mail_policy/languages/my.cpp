@@ -73,6 +73,9 @@ constexpr std::string_view kRequestPhrases[] = {"တောင်းဆိုခ�
                                                 "ပြန်လည်သတ်မှတ်ရန်", "အတည်ပြုရန်",     "စစ်ဆေးရန်",          "ဆက်လက်ဆောင်ရွက်ရန်",
                                                 "ပြီးမြောက်ရန်",  "စာရင်းသွင်းရန်"};
 
+constexpr DigitWord kDigitWords[] = {{"သုည", '0'}, {"တစ်", '1'}, {"နှစ်", '2'}, {"သုံး", '3'}, {"လေး", '4'},
+    {"ငါး", '5'}, {"ခြောက်", '6'}, {"ခုနစ်", '7'}, {"ရှစ်", '8'}, {"ကိုး", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kBurmese{.tag = "my",
@@ -86,6 +89,7 @@ constinit const LanguageWords kBurmese{.tag = "my",
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
                                        .notice_keywords = kNoticeKeywords,
-                                       .request_phrases = kRequestPhrases};
+                                       .request_phrases = kRequestPhrases,
+                                       .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -47,6 +47,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "अनुरोध गर्नुभएको", "अनुरोध गर्नुभयो",       "अनुरोध प्राप्त भयो", "अनुरोध प्राप्त गरेका", "रिसेट गर्न ", "रिसेट गर्नका लागि",
     "प्रमाणित गर्न ",  "प्रमाणित गर्नका लागि", "पुष्टि गर्न ",       "पुष्टि गर्नका लागि",  "पूरा गर्न ",  "दर्ता गर्न "};
 
+constexpr DigitWord kDigitWords[] = {{"शून्य", '0'}, {"एक", '1'}, {"दुई", '2'}, {"तीन", '3'}, {"चार", '4'},
+    {"पाँच", '5'}, {"छ", '6'}, {"सात", '7'}, {"आठ", '8'}, {"नौ", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kNepali{.tag = "ne",
@@ -60,6 +63,7 @@ constinit const LanguageWords kNepali{.tag = "ne",
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
                                       .notice_keywords = kNoticeKeywords,
-                                      .request_phrases = kRequestPhrases};
+                                      .request_phrases = kRequestPhrases,
+                                      .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

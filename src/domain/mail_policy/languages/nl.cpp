@@ -103,6 +103,9 @@ constexpr std::string_view kNoticeKeywords[] = {"nieuwe inlog op",
                                                 "telefoonnummer werd toegevoegd",
                                                 "account werd geblokkeerd"};
 
+constexpr DigitWord kDigitWords[] = {{"nul", '0'}, {"een", '1'}, {"één", '1'}, {"twee", '2'}, {"drie", '3'},
+    {"vier", '4'}, {"vijf", '5'}, {"zes", '6'}, {"zeven", '7'}, {"acht", '8'}, {"negen", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kDutch{.tag = "nl",
@@ -122,6 +125,7 @@ constinit const LanguageWords kDutch{.tag = "nl",
                                      .greetings = kGreetings,
                                      .sign_offs = kSignOffs,
                                      .footer_phrases = kFooterPhrases,
-                                     .reference_labels = kReferenceLabels};
+                                     .reference_labels = kReferenceLabels,
+                                     .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -86,6 +86,9 @@ constexpr std::string_view kRequestPhrases[] = {"du har bedt om",         "du ba
                                                 "for å verifisere",       "for å fortsette",
                                                 "for å fullføre",         "for å registrere"};
 
+constexpr DigitWord kDigitWords[] = {{"null", '0'}, {"en", '1'}, {"ett", '1'}, {"to", '2'}, {"tre", '3'},
+    {"fire", '4'}, {"fem", '5'}, {"seks", '6'}, {"sju", '7'}, {"syv", '7'}, {"åtte", '8'}, {"ni", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kNorwegian{.tag = "no",
@@ -98,6 +101,7 @@ constinit const LanguageWords kNorwegian{.tag = "no",
                                          .validity_markers = kValidityMarkers,
                                          .duration_units = kDurationUnits,
                                          .notice_keywords = kNoticeKeywords,
-                                         .request_phrases = kRequestPhrases};
+                                         .request_phrases = kRequestPhrases,
+                                         .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -42,6 +42,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "gaafattaniittu", "gaaffii keessan", "gaaffii fudhanneerra", "gaaffii argannee", "seenuuf",
     "mirkaneessuuf",  "haaromsuuf",      "itti fufuuf",          "xumuruuf",         "galmaa'uuf"};
 
+constexpr DigitWord kDigitWords[] = {{"duwwaa", '0'}, {"tokko", '1'}, {"lama", '2'}, {"sadii", '3'}, {"afur", '4'},
+    {"shan", '5'}, {"jaha", '6'}, {"torba", '7'}, {"saddeet", '8'}, {"sagal", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kOromo{.tag = "om",
@@ -52,6 +55,7 @@ constinit const LanguageWords kOromo{.tag = "om",
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
                                      .notice_keywords = kNoticeKeywords,
-                                     .request_phrases = kRequestPhrases};
+                                     .request_phrases = kRequestPhrases,
+                                     .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -26,6 +26,9 @@ constexpr std::string_view kRequestPhrases[] = {"ଅନୁରୋଧ କରିଛ
                                                 "ଲଗ୍ ଇନ୍ କରିବା ପାଇଁ", "ରିସେଟ୍ କରିବା ପାଇଁ", "ଯାଞ୍ଚ କରିବା ପାଇଁ",
                                                 "ନିଶ୍ଚିତ କରିବା ପାଇଁ",  "ଜାରି ରଖିବା ପାଇଁ",  "ସମ୍ପୂର୍ଣ୍ଣ କରିବା ପାଇଁ"};
 
+constexpr DigitWord kDigitWords[] = {{"ଶୂନ", '0'}, {"ଏକ", '1'}, {"ଦୁଇ", '2'}, {"ତିନି", '3'}, {"ଚାରି", '4'},
+    {"ପାଞ୍ଚ", '5'}, {"ଛଅ", '6'}, {"ସାତ", '7'}, {"ଆଠ", '8'}, {"ନଅ", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kOdia{.tag = "or",
@@ -38,6 +41,7 @@ constinit const LanguageWords kOdia{.tag = "or",
                                     .bare_time_units = kBareTimeUnits,
                                     .duration_units = kDurationUnits,
                                     .notice_keywords = kNoticeKeywords,
-                                    .request_phrases = kRequestPhrases};
+                                    .request_phrases = kRequestPhrases,
+                                    .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

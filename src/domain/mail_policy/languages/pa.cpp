@@ -56,6 +56,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "ਬੇਨਤੀ ਕੀਤੀ ਹੈ", "ਤੁਸੀਂ ਬੇਨਤੀ ਕੀਤੀ", "ਬੇਨਤੀ ਪ੍ਰਾਪਤ ਹੋਈ", "ਬੇਨਤੀ ਮਿਲੀ",    "ਸਾਈਨ ਇਨ ਕਰਨ ਲਈ", "ਲੌਗ ਇਨ ਕਰਨ ਲਈ", "ਲੌਗਇਨ ਕਰਨ ਲਈ",
     "ਰੀਸੈੱਟ ਕਰਨ ਲਈ", "ਪੁਸ਼ਟੀ ਕਰਨ ਲਈ",   "ਪੁਸ਼ਟੀ ਕਰਨ ਲਈ",   "ਤਸਦੀਕ ਕਰਨ ਲਈ", "ਜਾਰੀ ਰੱਖਣ ਲਈ",    "ਪੂਰਾ ਕਰਨ ਲਈ"};
 
+constexpr DigitWord kDigitWords[] = {{"ਸਿਫ਼ਰ", '0'}, {"ਸਿਫ਼ਰ", '0'}, {"ਸਿਫਰ", '0'}, {"ਇੱਕ", '1'}, {"ਦੋ", '2'},
+    {"ਤਿੰਨ", '3'}, {"ਚਾਰ", '4'}, {"ਪੰਜ", '5'}, {"ਛੇ", '6'}, {"ਸੱਤ", '7'}, {"ਅੱਠ", '8'}, {"ਨੌਂ", '9'}, {"ਨੌ", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kPunjabi{.tag = "pa",
@@ -69,6 +72,7 @@ constinit const LanguageWords kPunjabi{.tag = "pa",
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
                                        .notice_keywords = kNoticeKeywords,
-                                       .request_phrases = kRequestPhrases};
+                                       .request_phrases = kRequestPhrases,
+                                       .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -99,6 +99,9 @@ constexpr std::string_view kNoticeKeywords[] = {"nowe logowanie do",
                                                 "konto zawieszone",
                                                 "konto zostało tymczasowo"};
 
+constexpr DigitWord kDigitWords[] = {{"zero", '0'}, {"jeden", '1'}, {"jedna", '1'}, {"dwa", '2'}, {"trzy", '3'},
+    {"cztery", '4'}, {"pięć", '5'}, {"sześć", '6'}, {"siedem", '7'}, {"osiem", '8'}, {"dziewięć", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kPolish{.tag = "pl",
@@ -116,6 +119,7 @@ constinit const LanguageWords kPolish{.tag = "pl",
                                       .request_phrases = kRequestPhrases,
                                       .greetings = kGreetings,
                                       .sign_offs = kSignOffs,
-                                      .footer_phrases = kFooterPhrases};
+                                      .footer_phrases = kFooterPhrases,
+                                      .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

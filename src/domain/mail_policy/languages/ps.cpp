@@ -45,6 +45,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "تاسو غوښتنه کړې",      "غوښتنه مو کړې", "غوښتنه ترلاسه کړه", "ستاسو غوښتنه ترلاسه", "د ننوتلو لپاره",
     "د بیا تنظیمولو لپاره", "د تایید لپاره", "د تصدیق لپاره",     "د دوام لپاره",        "د بشپړولو لپاره"};
 
+constexpr DigitWord kDigitWords[] = {{"صفر", '0'}, {"یو", '1'}, {"دوه", '2'}, {"درې", '3'}, {"څلور", '4'},
+    {"پنځه", '5'}, {"شپږ", '6'}, {"اووه", '7'}, {"اته", '8'}, {"نهه", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kPashto{.tag = "ps",
@@ -55,6 +58,7 @@ constinit const LanguageWords kPashto{.tag = "ps",
                                       .order_keywords = kOrderKeywords,
                                       .validity_markers = kValidityMarkers,
                                       .notice_keywords = kNoticeKeywords,
-                                      .request_phrases = kRequestPhrases};
+                                      .request_phrases = kRequestPhrases,
+                                      .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

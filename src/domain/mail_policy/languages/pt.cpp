@@ -134,6 +134,9 @@ constexpr std::string_view kNoticeKeywords[] = {"novo login em",
                                                 "detetámos um novo início de sessão",
                                                 "detectamos um novo início de sessão"};
 
+constexpr DigitWord kDigitWords[] = {{"zero", '0'}, {"um", '1'}, {"uma", '1'}, {"dois", '2'}, {"duas", '2'},
+    {"três", '3'}, {"quatro", '4'}, {"cinco", '5'}, {"seis", '6'}, {"sete", '7'}, {"oito", '8'}, {"nove", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kPortuguese{.tag = "pt",
@@ -152,6 +155,7 @@ constinit const LanguageWords kPortuguese{.tag = "pt",
                                           .sign_offs = kSignOffs,
                                           .footer_phrases = kFooterPhrases,
                                           .reference_labels = kReferenceLabels,
-                                          .team_words = kTeamWords};
+                                          .team_words = kTeamWords,
+                                          .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

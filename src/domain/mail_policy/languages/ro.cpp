@@ -114,6 +114,9 @@ constexpr std::string_view kRequestPhrases[] = {"ai solicitat",
                                                 "pentru a te înregistra",
                                                 "pentru a vă înregistra"};
 
+constexpr DigitWord kDigitWords[] = {{"zero", '0'}, {"unu", '1'}, {"doi", '2'}, {"trei", '3'}, {"patru", '4'},
+    {"cinci", '5'}, {"șase", '6'}, {"şase", '6'}, {"șapte", '7'}, {"şapte", '7'}, {"opt", '8'}, {"nouă", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kRomanian{.tag = "ro",
@@ -128,6 +131,7 @@ constinit const LanguageWords kRomanian{.tag = "ro",
                                         .bare_time_units = kBareTimeUnits,
                                         .duration_units = kDurationUnits,
                                         .notice_keywords = kNoticeKeywords,
-                                        .request_phrases = kRequestPhrases};
+                                        .request_phrases = kRequestPhrases,
+                                        .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -119,6 +119,10 @@ constexpr std::string_view kNoticeKeywords[] = {"новый вход в",
                                                 "зафиксирован новый вход",
                                                 "мы обнаружили новый вход"};
 
+constexpr DigitWord kDigitWords[] = {{"ноль", '0'}, {"нуль", '0'}, {"один", '1'}, {"одна", '1'}, {"одно", '1'},
+    {"два", '2'}, {"две", '2'}, {"три", '3'}, {"четыре", '4'}, {"пять", '5'}, {"шесть", '6'}, {"семь", '7'},
+    {"восемь", '8'}, {"девять", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kRussian{.tag = "ru",
@@ -139,6 +143,7 @@ constinit const LanguageWords kRussian{.tag = "ru",
                                        .sign_offs = kSignOffs,
                                        .footer_phrases = kFooterPhrases,
                                        .reference_labels = kReferenceLabels,
-                                       .team_words = kTeamWords};
+                                       .team_words = kTeamWords,
+                                       .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

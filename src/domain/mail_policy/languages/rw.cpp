@@ -60,6 +60,9 @@ constexpr std::string_view kRequestPhrases[] = {"wasabye",
                                                 "kugira ngo urangize",
                                                 "kugira ngo wiyandikishe"};
 
+constexpr DigitWord kDigitWords[] = {{"zeru", '0'}, {"rimwe", '1'}, {"kabiri", '2'}, {"gatatu", '3'},
+    {"kane", '4'}, {"gatanu", '5'}, {"gatandatu", '6'}, {"karindwi", '7'}, {"umunani", '8'}, {"icyenda", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kKinyarwanda{.tag = "rw",
@@ -70,6 +73,7 @@ constinit const LanguageWords kKinyarwanda{.tag = "rw",
                                            .code_keywords = kCodeKeywords,
                                            .order_keywords = kOrderKeywords,
                                            .notice_keywords = kNoticeKeywords,
-                                           .request_phrases = kRequestPhrases};
+                                           .request_phrases = kRequestPhrases,
+                                           .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -39,6 +39,9 @@ constexpr std::string_view kRequestPhrases[] = {"توهان درخواست ڪئ�
                                                 "سائن ان ڪرڻ لاء",   "لاگ ان ڪرڻ لاء", "ري سيٽ ڪرڻ لاء",
                                                 "تصديق ڪرڻ لاء",     "جاري رکڻ لاء",   "مڪمل ڪرڻ لاء"};
 
+constexpr DigitWord kDigitWords[] = {{"صفر", '0'}, {"هڪ", '1'}, {"ٻه", '2'}, {"ٽي", '3'}, {"چار", '4'},
+    {"پنج", '5'}, {"ڇهه", '6'}, {"ست", '7'}, {"اٺ", '8'}, {"نو", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kSindhi{.tag = "sd",
@@ -51,6 +54,7 @@ constinit const LanguageWords kSindhi{.tag = "sd",
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
                                       .notice_keywords = kNoticeKeywords,
-                                      .request_phrases = kRequestPhrases};
+                                      .request_phrases = kRequestPhrases,
+                                      .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -50,6 +50,9 @@ constexpr std::string_view kRequestPhrases[] = {"ඔබ ඉල්ලා ඇත",
                                                 "යළි සැකසීමට",    "තහවුරු කිරීමට",  "සත්\u200dයාපනය කිරීමට",
                                                 "සත්යාපනය කිරීමට", "සම්පූර්ණ කිරීමට", "ලියාපදිංචි වීමට"};
 
+constexpr DigitWord kDigitWords[] = {{"බිංදුව", '0'}, {"එක", '1'}, {"දෙක", '2'}, {"තුන", '3'}, {"හතර", '4'},
+    {"පහ", '5'}, {"හය", '6'}, {"හත", '7'}, {"අට", '8'}, {"නවය", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kSinhala{.tag = "si",
@@ -60,6 +63,7 @@ constinit const LanguageWords kSinhala{.tag = "si",
                                        .order_keywords = kOrderKeywords,
                                        .link_phrases = kLinkPhrases,
                                        .notice_keywords = kNoticeKeywords,
-                                       .request_phrases = kRequestPhrases};
+                                       .request_phrases = kRequestPhrases,
+                                       .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

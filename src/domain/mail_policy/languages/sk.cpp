@@ -67,6 +67,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "pre overenie",        "na potvrdenie", "na obnovenie",   "pre obnovenie",   "aby ste sa prihlásili",
     "na pokračovanie",     "na registráciu"};
 
+constexpr DigitWord kDigitWords[] = {{"nula", '0'}, {"jeden", '1'}, {"jedna", '1'}, {"dva", '2'}, {"dve", '2'},
+    {"tri", '3'}, {"štyri", '4'}, {"päť", '5'}, {"šesť", '6'}, {"sedem", '7'}, {"osem", '8'}, {"deväť", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kSlovak{.tag = "sk",
@@ -79,6 +82,7 @@ constinit const LanguageWords kSlovak{.tag = "sk",
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
                                       .notice_keywords = kNoticeKeywords,
-                                      .request_phrases = kRequestPhrases};
+                                      .request_phrases = kRequestPhrases,
+                                      .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

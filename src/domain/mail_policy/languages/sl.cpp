@@ -62,6 +62,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "za dokončanje",  "za prijavo v",    "da se prijavite",     "za ponastavitev",          "za potrditev",
     "za preverjanje", "za nadaljevanje", "za registracijo"};
 
+constexpr DigitWord kDigitWords[] = {{"nič", '0'}, {"ena", '1'}, {"dve", '2'}, {"tri", '3'}, {"štiri", '4'},
+    {"pet", '5'}, {"šest", '6'}, {"sedem", '7'}, {"osem", '8'}, {"devet", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kSlovenian{.tag = "sl",
@@ -75,6 +78,7 @@ constinit const LanguageWords kSlovenian{.tag = "sl",
                                          .validity_markers = kValidityMarkers,
                                          .duration_units = kDurationUnits,
                                          .notice_keywords = kNoticeKeywords,
-                                         .request_phrases = kRequestPhrases};
+                                         .request_phrases = kRequestPhrases,
+                                         .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

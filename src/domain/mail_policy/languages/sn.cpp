@@ -41,6 +41,9 @@ constexpr std::string_view kRequestPhrases[] = {"makakumbira",          "wakumbi
                                                 "kuti upinde",          "kuti usimbise", "kuti useti patsva",
                                                 "kuti uenderere mberi", "kuti upedze",   "kuti unyoreswe"};
 
+constexpr DigitWord kDigitWords[] = {{"zero", '0'}, {"poshi", '1'}, {"piri", '2'}, {"tatu", '3'}, {"ina", '4'},
+    {"shanu", '5'}, {"tanhatu", '6'}, {"nomwe", '7'}, {"sere", '8'}, {"pfumbamwe", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kShona{.tag = "sn",
@@ -51,6 +54,7 @@ constinit const LanguageWords kShona{.tag = "sn",
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
                                      .notice_keywords = kNoticeKeywords,
-                                     .request_phrases = kRequestPhrases};
+                                     .request_phrases = kRequestPhrases,
+                                     .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -46,6 +46,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "si aad u gasho",    "si aad u xaqiijiso",     "si aad dib ugu dejiso",
     "si aad u sii wado", "si aad u dhammaystirto", "si aad isu diiwaangeliso"};
 
+constexpr DigitWord kDigitWords[] = {{"eber", '0'}, {"kow", '1'}, {"laba", '2'}, {"saddex", '3'}, {"afar", '4'},
+    {"shan", '5'}, {"lix", '6'}, {"toddoba", '7'}, {"siddeed", '8'}, {"sagaal", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kSomali{.tag = "so",
@@ -56,6 +59,7 @@ constinit const LanguageWords kSomali{.tag = "so",
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
                                       .notice_keywords = kNoticeKeywords,
-                                      .request_phrases = kRequestPhrases};
+                                      .request_phrases = kRequestPhrases,
+                                      .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

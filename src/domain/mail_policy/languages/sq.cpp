@@ -86,6 +86,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "për të konfirmuar",  "për të vazhduar",     "për të përfunduar", "për t'u regjistruar",
     "për t’u regjistruar"};
 
+constexpr DigitWord kDigitWords[] = {{"zero", '0'}, {"një", '1'}, {"dy", '2'}, {"tre", '3'}, {"katër", '4'},
+    {"pesë", '5'}, {"gjashtë", '6'}, {"shtatë", '7'}, {"tetë", '8'}, {"nëntë", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kAlbanian{.tag = "sq",
@@ -98,6 +101,7 @@ constinit const LanguageWords kAlbanian{.tag = "sq",
                                         .validity_markers = kValidityMarkers,
                                         .duration_units = kDurationUnits,
                                         .notice_keywords = kNoticeKeywords,
-                                        .request_phrases = kRequestPhrases};
+                                        .request_phrases = kRequestPhrases,
+                                        .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

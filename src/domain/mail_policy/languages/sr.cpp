@@ -58,6 +58,11 @@ constexpr std::string_view kRequestPhrases[] = {
     "за потврду",          "за верификацију",         "за наставак",           "за довршетак",
     "за регистрацију"};
 
+constexpr DigitWord kDigitWords[] = {{"нула", '0'}, {"nula", '0'}, {"један", '1'}, {"jedan", '1'}, {"два", '2'},
+    {"dva", '2'}, {"три", '3'}, {"tri", '3'}, {"четири", '4'}, {"četiri", '4'}, {"пет", '5'}, {"pet", '5'},
+    {"шест", '6'}, {"šest", '6'}, {"седам", '7'}, {"sedam", '7'}, {"осам", '8'}, {"osam", '8'}, {"девет", '9'},
+    {"devet", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kSerbian{.tag = "sr",
@@ -70,6 +75,7 @@ constinit const LanguageWords kSerbian{.tag = "sr",
                                        .link_phrases = kLinkPhrases,
                                        .validity_markers = kValidityMarkers,
                                        .notice_keywords = kNoticeKeywords,
-                                       .request_phrases = kRequestPhrases};
+                                       .request_phrases = kRequestPhrases,
+                                       .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -40,6 +40,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "anjeun nyuhunkeun", "anjeun menta",     "kami nampi pamundut", "pikeun asup",         "pikeun ngareset",
     "pikeun verifikasi", "pikeun mastikeun", "pikeun neraskeun",    "pikeun ngalengkepan", "pikeun ngadaptar"};
 
+constexpr DigitWord kDigitWords[] = {{"nol", '0'}, {"hiji", '1'}, {"dua", '2'}, {"tilu", '3'}, {"opat", '4'},
+    {"lima", '5'}, {"genep", '6'}, {"tujuh", '7'}, {"dalapan", '8'}, {"salapan", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kSundanese{.tag = "su",
@@ -50,6 +53,7 @@ constinit const LanguageWords kSundanese{.tag = "su",
                                          .order_keywords = kOrderKeywords,
                                          .validity_markers = kValidityMarkers,
                                          .notice_keywords = kNoticeKeywords,
-                                         .request_phrases = kRequestPhrases};
+                                         .request_phrases = kRequestPhrases,
+                                         .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

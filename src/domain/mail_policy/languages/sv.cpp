@@ -86,6 +86,9 @@ constexpr std::string_view kRequestPhrases[] = {"du har begärt",
                                                 "för att slutföra",
                                                 "för att registrera"};
 
+constexpr DigitWord kDigitWords[] = {{"noll", '0'}, {"ett", '1'}, {"en", '1'}, {"två", '2'}, {"tre", '3'},
+    {"fyra", '4'}, {"fem", '5'}, {"sex", '6'}, {"sju", '7'}, {"åtta", '8'}, {"nio", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kSwedish{.tag = "sv",
@@ -98,6 +101,7 @@ constinit const LanguageWords kSwedish{.tag = "sv",
                                        .validity_markers = kValidityMarkers,
                                        .duration_units = kDurationUnits,
                                        .notice_keywords = kNoticeKeywords,
-                                       .request_phrases = kRequestPhrases};
+                                       .request_phrases = kRequestPhrases,
+                                       .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

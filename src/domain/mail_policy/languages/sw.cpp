@@ -67,6 +67,9 @@ constexpr std::string_view kRequestPhrases[] = {"umeomba",
                                                 "ili kukamilisha",
                                                 "ili kujisajili"};
 
+constexpr DigitWord kDigitWords[] = {{"sifuri", '0'}, {"moja", '1'}, {"mbili", '2'}, {"tatu", '3'}, {"nne", '4'},
+    {"tano", '5'}, {"sita", '6'}, {"saba", '7'}, {"nane", '8'}, {"tisa", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kSwahili{.tag = "sw",
@@ -78,6 +81,7 @@ constinit const LanguageWords kSwahili{.tag = "sw",
                                        .order_keywords = kOrderKeywords,
                                        .link_phrases = kLinkPhrases,
                                        .notice_keywords = kNoticeKeywords,
-                                       .request_phrases = kRequestPhrases};
+                                       .request_phrases = kRequestPhrases,
+                                       .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -46,6 +46,9 @@ constexpr std::string_view kRequestPhrases[] = {"நீங்கள் கோர
                                                 "கோரிக்கையைப் பெற்றோம்", "கோரிக்கை வந்துள்ளது",  "மீட்டமைப்பதற்கு",
                                                 "சரிபார்ப்பதற்கு",      "உறுதிப்படுத்துவதற்கு", "பதிவு செய்வதற்கு"};
 
+constexpr DigitWord kDigitWords[] = {{"பூஜ்ஜியம்", '0'}, {"பூஜ்யம்", '0'}, {"ஒன்று", '1'}, {"இரண்டு", '2'},
+    {"மூன்று", '3'}, {"நான்கு", '4'}, {"ஐந்து", '5'}, {"ஆறு", '6'}, {"ஏழு", '7'}, {"எட்டு", '8'}, {"ஒன்பது", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kTamil{.tag = "ta",
@@ -59,6 +62,7 @@ constinit const LanguageWords kTamil{.tag = "ta",
                                      .bare_time_units = kBareTimeUnits,
                                      .duration_units = kDurationUnits,
                                      .notice_keywords = kNoticeKeywords,
-                                     .request_phrases = kRequestPhrases};
+                                     .request_phrases = kRequestPhrases,
+                                     .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -45,6 +45,9 @@ constexpr std::string_view kRequestPhrases[] = {"మీరు అభ్యర్
                                                 "రీసెట్ చేయడానికి",     "ధృవీకరించడానికి",   "నిర్ధారించడానికి",    "కొనసాగించడానికి",
                                                 "పూర్తి చేయడానికి",    "నమోదు చేసుకోవడానికి"};
 
+constexpr DigitWord kDigitWords[] = {{"సున్నా", '0'}, {"ఒకటి", '1'}, {"రెండు", '2'}, {"మూడు", '3'},
+    {"నాలుగు", '4'}, {"ఐదు", '5'}, {"ఆరు", '6'}, {"ఏడు", '7'}, {"ఎనిమిది", '8'}, {"తొమ్మిది", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kTelugu{.tag = "te",
@@ -58,6 +61,7 @@ constinit const LanguageWords kTelugu{.tag = "te",
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
                                       .notice_keywords = kNoticeKeywords,
-                                      .request_phrases = kRequestPhrases};
+                                      .request_phrases = kRequestPhrases,
+                                      .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

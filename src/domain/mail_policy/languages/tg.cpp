@@ -46,6 +46,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "шумо дархост кардед",   "дархост кардаед", "дархост гирифтем",  "дархости шуморо гирифтем", "барои ворид шудан",
     "барои барқарор кардан", "барои тасдиқ",    "барои идома додан", "барои анҷом додан",        "барои бақайдгирӣ"};
 
+constexpr DigitWord kDigitWords[] = {{"сифр", '0'}, {"як", '1'}, {"ду", '2'}, {"се", '3'}, {"чор", '4'},
+    {"панҷ", '5'}, {"шаш", '6'}, {"ҳафт", '7'}, {"ҳашт", '8'}, {"нӯҳ", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kTajik{.tag = "tg",
@@ -58,6 +61,7 @@ constinit const LanguageWords kTajik{.tag = "tg",
                                      .bare_time_units = kBareTimeUnits,
                                      .duration_units = kDurationUnits,
                                      .notice_keywords = kNoticeKeywords,
-                                     .request_phrases = kRequestPhrases};
+                                     .request_phrases = kRequestPhrases,
+                                     .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

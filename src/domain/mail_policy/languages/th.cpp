@@ -59,6 +59,9 @@ constexpr std::string_view kRequestPhrases[] = {"คุณได้ขอ",     
                                                 "เพื่อลงชื่อเข้าใช้",  "เพื่อรีเซ็ต",     "เพื่อตั้งรหัสผ่านใหม่", "เพื่อยืนยัน",
                                                 "เพื่อดำเนินการต่อ", "เพื่อลงทะเบียน", "เพื่อสมัคร"};
 
+constexpr DigitWord kDigitWords[] = {{"ศูนย์", '0'}, {"หนึ่ง", '1'}, {"สอง", '2'}, {"สาม", '3'}, {"สี่", '4'},
+    {"ห้า", '5'}, {"หก", '6'}, {"เจ็ด", '7'}, {"แปด", '8'}, {"เก้า", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kThai{.tag = "th",
@@ -73,6 +76,7 @@ constinit const LanguageWords kThai{.tag = "th",
                                     .bare_time_units = kBareTimeUnits,
                                     .duration_units = kDurationUnits,
                                     .notice_keywords = kNoticeKeywords,
-                                    .request_phrases = kRequestPhrases};
+                                    .request_phrases = kRequestPhrases,
+                                    .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -20,6 +20,9 @@ constexpr std::string_view kNoticeKeywords[] = {
     "መፍትሕ ድሕንነት ተወሲኹ",   "ሕሳብኩም ተኣጊዱ",     "ሕሳብኩም ተዓጽዩ",   "ሕሳብኩም ተቖሪጹ"};
 constexpr std::string_view kRequestPhrases[] = {"ሓቲትኩም", "ሓቲትካ", "ሕቶ ተቐቢልና", "ንምርግጋጽ", "ንምቕጻል", "ንምዝዛም"};
 
+constexpr DigitWord kDigitWords[] = {{"ዜሮ", '0'}, {"ሓደ", '1'}, {"ክልተ", '2'}, {"ሰለስተ", '3'}, {"ኣርባዕተ", '4'},
+    {"ሓሙሽተ", '5'}, {"ሽዱሽተ", '6'}, {"ሸውዓተ", '7'}, {"ሸሞንተ", '8'}, {"ትሽዓተ", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kTigrinya{.tag = "ti",
@@ -32,6 +35,7 @@ constinit const LanguageWords kTigrinya{.tag = "ti",
                                         .bare_time_units = kBareTimeUnits,
                                         .duration_units = kDurationUnits,
                                         .notice_keywords = kNoticeKeywords,
-                                        .request_phrases = kRequestPhrases};
+                                        .request_phrases = kRequestPhrases,
+                                        .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -42,6 +42,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "haýyş etdiňiz",    "haýyşyňyzy aldyk", "haýyş aldyk",      "girmek üçin",     "dikeltmek üçin",
     "tassyklamak üçin", "barlamak üçin",    "dowam etmek üçin", "tamamlamak üçin", "hasaba durmak üçin"};
 
+constexpr DigitWord kDigitWords[] = {{"nol", '0'}, {"bir", '1'}, {"iki", '2'}, {"üç", '3'}, {"dört", '4'},
+    {"bäş", '5'}, {"alty", '6'}, {"ýedi", '7'}, {"sekiz", '8'}, {"dokuz", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kTurkmen{.tag = "tk",
@@ -53,6 +56,7 @@ constinit const LanguageWords kTurkmen{.tag = "tk",
                                        .validity_markers = kValidityMarkers,
                                        .duration_units = kDurationUnits,
                                        .notice_keywords = kNoticeKeywords,
-                                       .request_phrases = kRequestPhrases};
+                                       .request_phrases = kRequestPhrases,
+                                       .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

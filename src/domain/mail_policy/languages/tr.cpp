@@ -73,6 +73,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "devam etmek için",     "tamamlamak için",  "kaydolmak için",    "etkinleştirmek için",
     "emin olmak için",      "kaydolduğun için", "kaydolduğunuz için"};
 
+constexpr DigitWord kDigitWords[] = {{"sifir", '0'}, {"bir", '1'}, {"iki", '2'}, {"üç", '3'}, {"dört", '4'},
+    {"beş", '5'}, {"alti", '6'}, {"yedi", '7'}, {"sekiz", '8'}, {"dokuz", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kTurkish{.tag = "tr",
@@ -87,6 +90,7 @@ constinit const LanguageWords kTurkish{.tag = "tr",
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
                                        .notice_keywords = kNoticeKeywords,
-                                       .request_phrases = kRequestPhrases};
+                                       .request_phrases = kRequestPhrases,
+                                       .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -28,6 +28,9 @@ constexpr std::string_view kRequestPhrases[] = {"сез сорадыгыз", "с
                                                 "торгызу өчен",  "раслау өчен", "тикшерү өчен",      "дәвам итү өчен",
                                                 "тәмамлау өчен", "теркәлү өчен"};
 
+constexpr DigitWord kDigitWords[] = {{"нуль", '0'}, {"бер", '1'}, {"ике", '2'}, {"өч", '3'}, {"дүрт", '4'},
+    {"биш", '5'}, {"алты", '6'}, {"җиде", '7'}, {"сигез", '8'}, {"тугыз", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kTatar{.tag = "tt",
@@ -38,6 +41,7 @@ constinit const LanguageWords kTatar{.tag = "tt",
                                      .order_keywords = kOrderKeywords,
                                      .validity_markers = kValidityMarkers,
                                      .notice_keywords = kNoticeKeywords,
-                                     .request_phrases = kRequestPhrases};
+                                     .request_phrases = kRequestPhrases,
+                                     .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -44,6 +44,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "تەلەپ قىلدىڭىز", "تەلەپ تاپشۇرۇۋالدۇق", "تەلىپىڭىزنى تاپشۇرۇۋالدۇق", "كىرىش ئۈچۈن",    "ئەسلىگە كەلتۈرۈش ئۈچۈن",
     "جەزملەش ئۈچۈن",  "دەلىللەش ئۈچۈن",      "داۋاملاشتۇرۇش ئۈچۈن",       "تاماملاش ئۈچۈن", "تىزىملىتىش ئۈچۈن"};
 
+constexpr DigitWord kDigitWords[] = {{"نۆل", '0'}, {"بىر", '1'}, {"ئىككى", '2'}, {"ئۈچ", '3'}, {"تۆت", '4'},
+    {"بەش", '5'}, {"ئالتە", '6'}, {"يەتتە", '7'}, {"سەككىز", '8'}, {"توققۇز", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kUyghur{.tag = "ug",
@@ -56,6 +59,7 @@ constinit const LanguageWords kUyghur{.tag = "ug",
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
                                       .notice_keywords = kNoticeKeywords,
-                                      .request_phrases = kRequestPhrases};
+                                      .request_phrases = kRequestPhrases,
+                                      .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

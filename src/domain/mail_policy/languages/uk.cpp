@@ -78,6 +78,10 @@ constexpr std::string_view kRequestPhrases[] = {
     "щоб підтвердити",     "для підтвердження", "щоб продовжити",    "щоб завершити",  "для завершення",
     "щоб зареєструватися", "щоб переконатися"};
 
+constexpr DigitWord kDigitWords[] = {{"нуль", '0'}, {"один", '1'}, {"одна", '1'}, {"два", '2'}, {"дві", '2'},
+    {"три", '3'}, {"чотири", '4'}, {"п'ять", '5'}, {"п’ять", '5'}, {"пʼять", '5'}, {"шість", '6'}, {"сім", '7'},
+    {"вісім", '8'}, {"дев'ять", '9'}, {"дев’ять", '9'}, {"девʼять", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kUkrainian{.tag = "uk",
@@ -91,6 +95,7 @@ constinit const LanguageWords kUkrainian{.tag = "uk",
                                          .bare_time_units = kBareTimeUnits,
                                          .duration_units = kDurationUnits,
                                          .notice_keywords = kNoticeKeywords,
-                                         .request_phrases = kRequestPhrases};
+                                         .request_phrases = kRequestPhrases,
+                                         .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -51,6 +51,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "لاگ ان کرنے کے لیے", "لاگ ان کرنے کے لئے", "ری سیٹ کرنے کے لیے", "ری سیٹ کرنے کے لئے",  "تصدیق کرنے کے لیے",
     "تصدیق کے لیے",       "جاری رکھنے کے لیے",  "مکمل کرنے کے لیے"};
 
+constexpr DigitWord kDigitWords[] = {{"صفر", '0'}, {"ایک", '1'}, {"دو", '2'}, {"تین", '3'}, {"چار", '4'},
+    {"پانچ", '5'}, {"چھ", '6'}, {"سات", '7'}, {"آٹھ", '8'}, {"نو", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kUrdu{.tag = "ur",
@@ -64,6 +67,7 @@ constinit const LanguageWords kUrdu{.tag = "ur",
                                     .bare_time_units = kBareTimeUnits,
                                     .duration_units = kDurationUnits,
                                     .notice_keywords = kNoticeKeywords,
-                                    .request_phrases = kRequestPhrases};
+                                    .request_phrases = kRequestPhrases,
+                                    .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -78,6 +78,10 @@ constexpr std::string_view kRequestPhrases[] = {
     "kirish uchun",    "tiklash uchun",   "tasdiqlash uchun", "davom etish uchun", "yakunlash uchun", "кириш учун",
     "тиклаш учун",     "тасдиқлаш учун",  "давом этиш учун",  "сўров олдик"};
 
+constexpr DigitWord kDigitWords[] = {{"nol", '0'}, {"bir", '1'}, {"ikki", '2'}, {"uch", '3'}, {"to'rt", '4'},
+    {"toʻrt", '4'}, {"to‘rt", '4'}, {"besh", '5'}, {"olti", '6'}, {"yetti", '7'}, {"sakkiz", '8'},
+    {"to'qqiz", '9'}, {"toʻqqiz", '9'}, {"to‘qqiz", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kUzbek{.tag = "uz",
@@ -90,6 +94,7 @@ constinit const LanguageWords kUzbek{.tag = "uz",
                                      .validity_markers = kValidityMarkers,
                                      .duration_units = kDurationUnits,
                                      .notice_keywords = kNoticeKeywords,
-                                     .request_phrases = kRequestPhrases};
+                                     .request_phrases = kRequestPhrases,
+                                     .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

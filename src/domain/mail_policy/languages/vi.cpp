@@ -71,6 +71,9 @@ constexpr std::string_view kRequestPhrases[] = {"bạn đã yêu cầu", "đã y
                                                 "để đăng nhập",   "để đặt lại",  "để xác minh",       "để xác nhận",
                                                 "để tiếp tục",    "để hoàn tất", "để đăng ký"};
 
+constexpr DigitWord kDigitWords[] = {{"không", '0'}, {"một", '1'}, {"hai", '2'}, {"ba", '3'}, {"bốn", '4'},
+    {"năm", '5'}, {"sáu", '6'}, {"bảy", '7'}, {"tám", '8'}, {"chín", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kVietnamese{.tag = "vi",
@@ -85,6 +88,7 @@ constinit const LanguageWords kVietnamese{.tag = "vi",
                                           .bare_time_units = kBareTimeUnits,
                                           .duration_units = kDurationUnits,
                                           .notice_keywords = kNoticeKeywords,
-                                          .request_phrases = kRequestPhrases};
+                                          .request_phrases = kRequestPhrases,
+                                          .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -29,6 +29,9 @@ constexpr std::string_view kRequestPhrases[] = {
     "ucelile",           "ucele ukuba",          "sifumene isicelo", "isicelo sakho",    "ukuze ungene",
     "ukuze uqinisekise", "ukuze useta kwakhona", "ukuze uqhubeke",   "ukuze ugqibezele", "ukuze ubhalise"};
 
+constexpr DigitWord kDigitWords[] = {{"iqanda", '0'}, {"nye", '1'}, {"mbini", '2'}, {"ntathu", '3'}, {"ne", '4'},
+    {"ntlanu", '5'}, {"ntandathu", '6'}, {"sixhenxe", '7'}, {"sibhozo", '8'}, {"lithoba", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kXhosa{.tag = "xh",
@@ -39,6 +42,7 @@ constinit const LanguageWords kXhosa{.tag = "xh",
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
                                      .notice_keywords = kNoticeKeywords,
-                                     .request_phrases = kRequestPhrases};
+                                     .request_phrases = kRequestPhrases,
+                                     .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

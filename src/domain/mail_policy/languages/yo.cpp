@@ -44,6 +44,9 @@ constexpr std::string_view kRequestPhrases[] = {"o beere",         "o bèèrè",
                                                 "láti tún",        "lati tun",      "láti jẹ́rìísí", "lati jerisi",
                                                 "láti tẹ̀síwájú",   "lati tesiwaju", "láti parí",    "lati pari"};
 
+constexpr DigitWord kDigitWords[] = {{"odo", '0'}, {"ọkan", '1'}, {"ookan", '1'}, {"meji", '2'}, {"mẹta", '3'},
+    {"mẹrin", '4'}, {"marun", '5'}, {"mẹfa", '6'}, {"meje", '7'}, {"mẹjọ", '8'}, {"mẹsan", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kYoruba{.tag = "yo",
@@ -53,6 +56,7 @@ constinit const LanguageWords kYoruba{.tag = "yo",
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
                                       .notice_keywords = kNoticeKeywords,
-                                      .request_phrases = kRequestPhrases};
+                                      .request_phrases = kRequestPhrases,
+                                      .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

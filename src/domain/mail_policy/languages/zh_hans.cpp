@@ -71,6 +71,9 @@ constexpr std::string_view kPromotionPhrases[] = {"营销邮件", "推广邮件"
 constexpr std::string_view kCodeRequestPhrases[] = {"要求使用验证码", "使用提供的验证码验证", "验证码完成验证"};
 constexpr std::string_view kForwardPrefixes[] = {"转发:", "回复:", "转发：", "回复："};
 
+constexpr DigitWord kDigitWords[] = {{"零", '0'}, {"〇", '0'}, {"一", '1'}, {"幺", '1'}, {"二", '2'}, {"两", '2'},
+    {"三", '3'}, {"四", '4'}, {"五", '5'}, {"六", '6'}, {"七", '7'}, {"八", '8'}, {"九", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kChineseSimplified{.tag = "zh-Hans",
@@ -99,6 +102,7 @@ constinit const LanguageWords kChineseSimplified{.tag = "zh-Hans",
                                                  .promotion_negations = kPromotionNegations,
                                                  .promotion_phrases = kPromotionPhrases,
                                                  .code_request_phrases = kCodeRequestPhrases,
-                                                 .forward_prefixes = kForwardPrefixes};
+                                                 .forward_prefixes = kForwardPrefixes,
+                                                 .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -40,6 +40,9 @@ constexpr std::string_view kNoticeKeywords[] = {
     "帳號已被停權",   "帳戶已停用",       "帳號已停用",         "帳戶已被停用",       "帳戶已被凍結",
     "帳號已被凍結",   "帳戶已被暫停",     "密碼已更新"};
 
+constexpr DigitWord kDigitWords[] = {{"零", '0'}, {"〇", '0'}, {"一", '1'}, {"么", '1'}, {"二", '2'}, {"兩", '2'},
+    {"三", '3'}, {"四", '4'}, {"五", '5'}, {"六", '6'}, {"七", '7'}, {"八", '8'}, {"九", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kChineseTraditional{.tag = "zh-Hant",
@@ -58,6 +61,7 @@ constinit const LanguageWords kChineseTraditional{.tag = "zh-Hant",
                                                   .sign_offs = kSignOffs,
                                                   .footer_phrases = kFooterPhrases,
                                                   .reference_labels = kReferenceLabels,
-                                                  .team_words = kTeamWords};
+                                                  .team_words = kTeamWords,
+                                                  .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -48,6 +48,10 @@ constexpr std::string_view kRequestPhrases[] = {
     "ucelile",           "ucele ukuthi",   "sithole isicelo", "isicelo sakho", "ukuze ungene", "ukuze usethe kabusha",
     "ukuze uqinisekise", "ukuze uqhubeke", "ukuze uqedele",   "ukuze ubhalise"};
 
+constexpr DigitWord kDigitWords[] = {{"iqanda", '0'}, {"kunye", '1'}, {"kubili", '2'}, {"kuthathu", '3'},
+    {"kune", '4'}, {"kuhlanu", '5'}, {"isithupha", '6'}, {"isikhombisa", '7'}, {"isishiyagalombili", '8'},
+    {"isishiyagalolunye", '9'}};
+
 }  // namespace
 
 constinit const LanguageWords kZulu{.tag = "zu",
@@ -58,6 +62,7 @@ constinit const LanguageWords kZulu{.tag = "zu",
                                     .code_keywords = kCodeKeywords,
                                     .order_keywords = kOrderKeywords,
                                     .notice_keywords = kNoticeKeywords,
-                                    .request_phrases = kRequestPhrases};
+                                    .request_phrases = kRequestPhrases,
+                                    .digit_words = kDigitWords};
 
 }  // namespace tovu::domain::mail_policy::languages

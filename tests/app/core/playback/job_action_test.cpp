@@ -237,7 +237,9 @@ TEST_F(JobActions, PlayOriginalMakesAGrantedSpeakItemWithinTheBudget) {
 // the one the message labels nor one TOVU found named (kept back with its
 // event); it says a word for a code in the window's language where each
 // stood. The new item's title shows them masked, while the message's own
-// original keeps them. An English reading names a mail's sender in English.
+// original keeps them. A mail's sender is named by name alone, in English
+// in an English reading; entities are read as their characters and a link
+// by its words.
 TEST_F(JobActions, PlayOriginalSaysTheCodeInPlaceOfEachCodeOfItsMessage) {
   const auto event_of = [&](const std::string& title, const std::string& body, std::vector<std::string> kept_codes) {
     const auto event = make_job(
@@ -257,8 +259,12 @@ TEST_F(JobActions, PlayOriginalSaysTheCodeInPlaceOfEachCodeOfItsMessage) {
   const std::string login =
       "发件人：Example Login <no-reply@example.com>\n登录验证码：482913。Kod: 551219\n请在10分钟内完成登录。";
   const std::string sign_in = "Use this code to finish signing in:\n551294\nIt expires in 10 minutes.";
+  const std::string laid_out =
+      "发件人：Velmora <no-reply@velmora.example>\nYour code: G-482913\n[Help](<https://help.example/a?b=1>) &middot; "
+      "Privacy";
   const auto login_event = event_of("Kod: 551219", login, {"551219"});
   const auto sign_in_event = event_of("Your sign-in code 551294", sign_in, {"551294"});
+  const auto laid_out_event = event_of("Sign in", laid_out, {});
   struct Case {
     std::string event;
     std::string language;
@@ -266,12 +272,11 @@ TEST_F(JobActions, PlayOriginalSaysTheCodeInPlaceOfEachCodeOfItsMessage) {
     std::string title;
   };
   const Case cases[] = {
-      {login_event, "zh",
-       "发件人：Example Login <no-reply@example.com>\n登录验证码：验证码。Kod: 验证码\n请在10分钟内完成登录。",
+      {login_event, "zh", "发件人：Example Login\n登录验证码：验证码。Kod: 验证码\n请在10分钟内完成登录。",
        "原文 · Kod: ••••••"},
-      {login_event, "en",
-       "From: Example Login <no-reply@example.com>\n登录验证码：the code。Kod: the code\n请在10分钟内完成登录。",
+      {login_event, "en", "From: Example Login\n登录验证码：the code。Kod: the code\n请在10分钟内完成登录。",
        "原文 · Kod: ••••••"},
+      {laid_out_event, "en", "From: Velmora\nYour code: the code\nHelp · Privacy", "原文 · Sign in"},
       {sign_in_event, "en", "Use this code to finish signing in:\nthe code\nIt expires in 10 minutes.",
        "原文 · Your sign-in code ••••••"},
       {sign_in_event, "zh", "Use this code to finish signing in:\n验证码\nIt expires in 10 minutes.",
@@ -287,6 +292,7 @@ TEST_F(JobActions, PlayOriginalSaysTheCodeInPlaceOfEachCodeOfItsMessage) {
     EXPECT_EQ(item.title, c.title) << c.language;
     for (const std::string& text : {item.text, item.original_text, item.title}) {
       for (const char* code : {"482913", "551219", "551294"}) EXPECT_EQ(text.find(code), std::string::npos) << text;
+      EXPECT_EQ(item.text.find("no-reply@"), std::string::npos) << item.text;
     }
   }
   core().settings().lock_anyway()->output_language = "zh";

@@ -1,0 +1,661 @@
+#include "domain/mail_policy/withheld.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "base/text/entities.h"
+#include "base/text/folded.h"
+#include "base/text/unicode.h"
+#include "base/text/utf8.h"
+#include "domain/mail_policy/code_text.h"
+#include "domain/mail_policy/code_words.h"
+#include "domain/mail_policy/codes.h"
+#include "domain/mail_policy/labelled_code.h"
+#include "domain/mail_policy/language_words.h"
+#include "domain/mail_policy/said_codes.h"
+#include "domain/spoken/notices.h"
+
+namespace tovu::domain::mail_policy {
+namespace {
+
+constexpr std::size_t kShortestCode = 4;
+constexpr std::size_t kLongestCode = 10;
+
+bool has_digit(std::string_view value) {
+  return std::any_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+bool has_letter(std::string_view value) {
+  return std::any_of(value.begin(), value.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+}
+
+enum class Kind { other, letter, digit };
+
+Kind kind_of(char32_t c) {
+  const char ascii = text::ascii_alnum_of(c);
+  if (ascii >= '0' && ascii <= '9') return Kind::digit;
+  return text::is_alphanumeric(c) || text::is_mark(c) ? Kind::letter : Kind::other;
+}
+
+// The text as its reader sees it: its entities decoded, its spaces of
+// every width as spaces, and each run of
+// characters the reader does not see left out ("Verifi\u00ADcation",
+// "482\u200B913", "\u2067482913\u2069"), a space in its place where it
+// parts a word from a number ("code\u200B482913").
+std::string as_seen(std::string_view written) {
+  const std::string text = text::decode_entities(written);
+  std::string out;
+  out.reserve(text.size());
+  Kind before = Kind::other;
+  bool unseen = false;
+  for (std::size_t at = 0; at < text.size();) {
+    if (const std::size_t length = unseen_at(text, at); length > 0) {
+      unseen = true;
+      at += length;
+      continue;
+    }
+    const text::Scalar scalar = text::decode_at(text, at);
+    const Kind kind = kind_of(scalar.value);
+    if (unseen && kind != Kind::other && before != Kind::other && kind != before) out.push_back(' ');
+    unseen = false;
+    // A space of any width reads as a space ("482\u2009913").
+    if (scalar.value != U'\n' && text::is_white_space(scalar.value)) {
+      out.push_back(' ');
+    } else {
+      out.append(text.substr(at, scalar.length));
+    }
+    before = kind;
+    at += scalar.length;
+  }
+  return out;
+}
+
+bool is_hyphen(char32_t c) {
+  return c == U'-' || c == U'\u2010' || c == U'\u2011' || c == U'\u2013' || c == U'\uFF0D';
+}
+
+// A line of nothing but a marker drawn across the mail ("-----", "=====").
+bool is_marker(std::string_view line) {
+  if (text::scalar_count(line) < 3) return false;
+  for (const text::Scalar scalar : text::scalars(line)) {
+    const char32_t c = scalar.value;
+    const bool drawn = c == U'-' || c == U'_' || c == U'=' || c == U'*' || c == U'~' || c == U'#' ||
+                       c == U'·' || c == U'•' || c == U'—' || c == U'–' || (c >= 0x2500 && c <= 0x257F);
+    if (!drawn) return false;
+  }
+  return true;
+}
+
+// `line` without the bullet or number of a list item that opens it ("• ",
+// "- ", "3. ", "10) ").
+std::string_view without_bullet(std::string_view line) {
+  for (const std::string_view bullet : {"• ", "· ", "- ", "* ", "– ", "— ", "‣ "}) {
+    if (line.starts_with(bullet)) return text::trim(line.substr(bullet.size()));
+  }
+  std::size_t digits = 0;
+  while (digits < line.size() && digits < 3 && line[digits] >= '0' && line[digits] <= '9') ++digits;
+  if (digits > 0 && digits < 3 && digits + 1 < line.size() && (line[digits] == '.' || line[digits] == ')') &&
+      line[digits + 1] == ' ') {
+    return text::trim(line.substr(digits + 2));
+  }
+  return line;
+}
+
+// The character at `at` read as an ASCII letter or digit, '\0' for none.
+char alnum_at(std::string_view text, std::size_t at) {
+  return at < text.size() ? text::ascii_alnum_of(text::decode_at(text, at).value) : '\0';
+}
+
+// `line` with a letter prefix of one to three capitals and a hyphen before
+// four digits or more left out ("G-482917" -> "482917"), and letters and
+// digits in hyphened groups written as one ("X7Q-2ZK9" -> "X7Q2ZK9",
+// "06-631" -> "06631"): groups of two or more capitals and digits, four to
+// ten in all, with a letter and a digit among them, or two groups of
+// digits.
+std::string joined_groups(std::string_view line) {
+  std::string out;
+  out.reserve(line.size());
+  for (std::size_t at = 0; at < line.size();) {
+    const bool starts_word = at == 0 || alnum_at(line, text::decode_before(line, at).offset) == '\0';
+    const auto capital_or_digit = [&](std::size_t i) {
+      return i < line.size() && ((line[i] >= 'A' && line[i] <= 'Z') || (line[i] >= '0' && line[i] <= '9'));
+    };
+    if (!starts_word || !capital_or_digit(at)) {
+      const text::Scalar scalar = text::decode_at(line, at);
+      out.append(line.substr(at, scalar.length));
+      at += scalar.length;
+      continue;
+    }
+    // The groups from here.
+    std::vector<std::pair<std::size_t, std::size_t>> groups;
+    std::size_t end = at;
+    while (true) {
+      std::size_t group_end = end;
+      while (capital_or_digit(group_end)) ++group_end;
+      groups.emplace_back(end, group_end);
+      if (group_end >= line.size()) {
+        end = group_end;
+        break;
+      }
+      const text::Scalar next = text::decode_at(line, group_end);
+      if (!is_hyphen(next.value) || !capital_or_digit(group_end + next.length)) {
+        end = group_end;
+        break;
+      }
+      end = group_end + next.length;
+    }
+    const bool ends_word = alnum_at(line, end) == '\0';
+    std::string value;
+    for (const auto& [from, to] : groups) value.append(line.substr(from, to - from));
+    const auto [first_from, first_to] = groups.front();
+    const std::string_view first = line.substr(first_from, first_to - first_from);
+    const bool prefix = groups.size() == 2 && first.size() <= 3 && !has_digit(first) &&
+                        groups[1].second - groups[1].first >= kShortestCode &&
+                        !has_letter(line.substr(groups[1].first, groups[1].second - groups[1].first));
+    // Two groups of digits of any lengths ("06-631") are one code too; three
+    // are a date's.
+    const bool lettered = groups.size() >= 2 && value.size() >= kShortestCode && value.size() <= kLongestCode &&
+                          has_digit(value) && (has_letter(value) || groups.size() == 2) &&
+                          std::all_of(groups.begin(), groups.end(), [](const auto& g) { return g.second - g.first >= 2; });
+    if (ends_word && prefix) {
+      out.append(line.substr(groups[1].first, end - groups[1].first));
+    } else if (ends_word && lettered) {
+      out.append(value);
+    } else {
+      // Groups that are no code (a date, a word) stay as they are, whole.
+      out.append(line.substr(at, end - at));
+    }
+    at = end;
+  }
+  return out;
+}
+
+// `line` with letters and digits spaced one by one written as one ("4 S L
+// V", "Code: 4 8 2 9 1 3", "Ref. 5 4 5 2 3 è il tuo codice"): four to ten
+// capitals and digits, a digit among them, each alone between single
+// spaces.
+std::string joined_spaced(std::string_view line) {
+  // A capital or a digit standing alone at `i`.
+  const auto unit_at = [&](std::size_t i) {
+    if (i >= line.size()) return false;
+    const char c = line[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return (i == 0 || alnum_at(line, text::decode_before(line, i).offset) == '\0') && alnum_at(line, i + 1) == '\0';
+  };
+  const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::string out;
+  out.reserve(line.size());
+  for (std::size_t at = 0; at < line.size();) {
+    if (!unit_at(at)) {
+      const std::size_t length = text::decode_at(line, at).length;
+      out.append(line.substr(at, length));
+      at += length;
+      continue;
+    }
+    std::size_t end = at + 1;
+    std::size_t units = 1;
+    bool digit = is_digit(line[at]);
+    while (end + 1 < line.size() && line[end] == ' ' && unit_at(end + 1)) {
+      digit = digit || is_digit(line[end + 1]);
+      ++units;
+      end += 2;
+    }
+    if (units >= kShortestCode && units <= kLongestCode && digit) {
+      for (std::size_t i = at; i < end; i += 2) out.push_back(line[i]);
+    } else {
+      out.append(line.substr(at, end - at));
+    }
+    at = end;
+  }
+  return out;
+}
+
+// `line` with two groups of digits of one length parted by a space written
+// as one ("482 913 是您的验证码"): two to five digits each, not a piece of
+// a longer run of groups.
+std::string joined_pairs(std::string_view line) {
+  const auto digits_from = [&](std::size_t at) {
+    std::size_t end = at;
+    while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+    return end;
+  };
+  // Nothing of a letter or digit before, nor a group of digits going on.
+  const auto apart = [&](std::size_t at) {
+    if (at == 0) return true;
+    if (at >= 2 && line[at - 1] == ' ' && line[at - 2] >= '0' && line[at - 2] <= '9') return false;
+    return alnum_at(line, text::decode_before(line, at).offset) == '\0';
+  };
+  std::string out;
+  out.reserve(line.size());
+  for (std::size_t at = 0; at < line.size();) {
+    const std::size_t first_end = line[at] >= '0' && line[at] <= '9' && apart(at) ? digits_from(at) : at;
+    const std::size_t length = first_end - at;
+    if (length >= 2 && length <= 5 && first_end + 1 < line.size() && line[first_end] == ' ') {
+      const std::size_t second_end = digits_from(first_end + 1);
+      const bool ends = second_end >= line.size() || (alnum_at(line, second_end) == '\0' &&
+                                                      !(line[second_end] == ' ' && second_end + 1 < line.size() &&
+                                                        line[second_end + 1] >= '0' && line[second_end + 1] <= '9'));
+      if (second_end - first_end - 1 == length && ends) {
+        out.append(line.substr(at, length)).append(line.substr(first_end + 1, length));
+        at = second_end;
+        continue;
+      }
+    }
+    if (first_end > at) {
+      out.append(line.substr(at, first_end - at));
+      at = first_end;
+      continue;
+    }
+    const std::size_t step = text::decode_at(line, at).length;
+    out.append(line.substr(at, step));
+    at += step;
+  }
+  return out;
+}
+
+// `line` with a space between the word for a code and the digits written
+// right after it, as a table's cells lay them out side by side
+// ("Code482913" of "<td>Code</td><td>482913</td>").
+std::string apart_from_label(std::string_view line) {
+  std::string out;
+  out.reserve(line.size());
+  std::size_t word = 0;  // where the letters before `at` begin in `out`
+  char32_t last = U'\0';
+  for (std::size_t at = 0; at < line.size();) {
+    const text::Scalar scalar = text::decode_at(line, at);
+    const bool digit = scalar.value >= U'0' && scalar.value <= U'9';
+    // The word for a code, or a compound ending with it, right before a
+    // digit or a capital after a small letter ("BestätigungscodeQC-J2").
+    const bool after_word = word < out.size() && (digit || (text::is_upper_case(scalar.value) && text::is_lower_case(last)));
+    if (after_word) {
+      const std::string folded = text::fold_text(std::string_view(out).substr(word)).text;
+      const bool labelled = std::any_of(words().code_words.begin(), words().code_words.end(),
+                                        [&](std::string_view code_word) {
+                                          return code_word.size() >= 3 && folded.ends_with(code_word);
+                                        });
+      if (labelled) {
+        out.push_back(' ');
+        word = out.size();
+      }
+    }
+    out.append(line.substr(at, scalar.length));
+    if (!text::is_alphanumeric(scalar.value) || digit) word = out.size();
+    last = scalar.value;
+    at += scalar.length;
+  }
+  return out;
+}
+
+// Whether a line stands for one character of a code laid out one to a line.
+bool single_character(std::string_view line) {
+  if (line.empty()) return false;
+  const text::Scalar scalar = text::decode_at(line, 0);
+  return scalar.length == line.size() && text::ascii_alnum_of(scalar.value) != '\0';
+}
+
+// The lines of the text as they are laid out for reading codes: trimmed,
+// blank and marker lines left out, bullets taken off, groups joined, and a
+// code laid out one character to a line written on one line.
+std::vector<std::string> laid_out(std::string_view text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text::trim(text.substr(start, end - start));
+    if (!line.empty() && !is_marker(line)) {
+      lines.push_back(joined_pairs(joined_spaced(joined_groups(apart_from_label(without_bullet(line))))));
+    }
+    if (end == text.size()) break;
+    start = end + 1;
+  }
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < lines.size();) {
+    std::size_t run = i;
+    while (run < lines.size() && single_character(lines[run])) ++run;
+    if (run - i >= kShortestCode && run - i <= kLongestCode) {
+      std::string joined;
+      for (std::size_t k = i; k < run; ++k) joined.push_back(text::ascii_alnum_of(text::decode_at(lines[k], 0).value));
+      out.push_back(std::move(joined));
+      i = run;
+      continue;
+    }
+    out.push_back(std::move(lines[i]));
+    ++i;
+  }
+  return out;
+}
+
+// Whether a label speaks of codes: the word for a code or a code keyword
+// (code_words.h speaks_of_code), or the word for a code with a plural
+// ending ("Backup codes", "Códigos de respaldo") and no kind beside it.
+bool speaks_of_codes(std::string_view label) {
+  if (speaks_of_code(label)) return true;
+  const std::string folded = text::fold_text(label).text;
+  for (const std::string_view word : words().code_words) {
+    for (std::size_t at = folded.find(word); at != std::string::npos; at = folded.find(word, at + 1)) {
+      std::size_t end = at + word.size();
+      for (const std::string_view ending : {"s", "es"}) {
+        if (folded.compare(end, ending.size(), ending) == 0) {
+          const std::size_t plural = end + ending.size();
+          const bool whole = (at == 0 || alnum_at(folded, text::decode_before(folded, at).offset) == '\0' ||
+                              folded[at - 1] == ' ') &&
+                             (plural >= folded.size() || !text::is_alphanumeric(text::decode_at(folded, plural).value));
+          if (whole && !kind_beside_word(folded, at, plural)) return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+// The codes of a list under a label that speaks of codes: each line that is
+// one code under a line ending in a colon, or the codes after the colon of
+// such a label, parted by commas ("Backup codes: 1234-5678, 2345-6789").
+void add_listed(const std::vector<std::string>& lines, std::vector<std::string>& codes) {
+  bool listing = false;
+  for (const std::string& line : lines) {
+    const std::optional<std::string> single = code_value(line);
+    if (listing && single && is_code_like(*single) && has_digit(*single)) {
+      codes.push_back(*single);
+      continue;
+    }
+    listing = false;
+    // The label's colon, ASCII or full-width, and what follows it.
+    std::size_t colon = line.rfind(':');
+    std::size_t after = colon + 1;
+    if (const std::size_t wide = line.rfind("："); wide != std::string::npos && (colon == std::string::npos || wide > colon)) {
+      colon = wide;
+      after = wide + std::string_view("：").size();
+    }
+    if (colon == std::string::npos) continue;
+    const std::string_view rest = text::trim(std::string_view(line).substr(after));
+    // Several codes after the colon, parted by commas.
+    std::vector<std::string> listed;
+    bool all = !rest.empty();
+    for (std::size_t from = 0; from <= rest.size() && all;) {
+      std::size_t comma = rest.find_first_of(",;", from);
+      if (comma == std::string_view::npos) comma = rest.size();
+      const std::optional<std::string> value = code_value(text::trim(rest.substr(from, comma - from)));
+      all = value && is_code_like(*value) && has_digit(*value);
+      if (all) listed.push_back(*value);
+      from = comma + 1;
+    }
+    if (!rest.empty() && !(all && listed.size() > 1)) continue;
+    if (!speaks_of_codes(std::string_view(line).substr(0, colon))) continue;
+    if (rest.empty()) {
+      listing = true;
+      continue;
+    }
+    codes.insert(codes.end(), listed.begin(), listed.end());
+  }
+}
+
+// The codes that close a line after a clause that speaks of a code and
+// ends in a colon or a question mark ("here is the code for the shared
+// account: 482913", "can you sign in with this code before 10? 482913"):
+// one code-like token with a digit, and nothing after it.
+void add_after_clause(const std::vector<std::string>& lines, std::vector<std::string>& codes) {
+  for (const std::string& line : lines) {
+    std::size_t mark = std::string::npos;
+    std::size_t after = 0;
+    for (const std::string_view ending : {":", "：", "?", "？"}) {
+      const std::size_t at = line.rfind(ending);
+      if (at != std::string::npos && (mark == std::string::npos || at > mark)) {
+        mark = at;
+        after = at + ending.size();
+      }
+    }
+    if (mark == std::string::npos) continue;
+    std::string_view rest = text::trim(std::string_view(line).substr(after));
+    while (!rest.empty() && (rest.back() == '.' || rest.back() == '!' || rest.back() == ',')) rest.remove_suffix(1);
+    const std::optional<std::string> value = code_value(rest);
+    if (!value || !is_code_like(*value) || !has_digit(*value)) continue;
+    // The clause the mark ends: from the end of the sentence before it.
+    std::string_view clause = std::string_view(line).substr(0, mark);
+    for (const std::string_view end : {". ", "! ", "? ", "。", "！", "？"}) {
+      if (const std::size_t at = clause.rfind(end); at != std::string_view::npos) clause.remove_prefix(at + end.size());
+    }
+    if (speaks_of_code(clause)) codes.push_back(*value);
+  }
+}
+
+// Whether the number at [start, ...) of the text as written goes on a run of
+// digit groups that a plus sign opens ("+49 30 12345678"), a phone number.
+bool in_phone_number(std::string_view text, std::size_t start) {
+  for (std::size_t at = start; at > 0;) {
+    const text::Scalar scalar = text::decode_before(text, at);
+    const char32_t c = scalar.value;
+    if (c == U'+') return true;
+    const bool goes_on = (c >= U'0' && c <= U'9') || c == U' ' || c == U'-' || c == U'.' || c == U'(' || c == U')' ||
+                         c == U'\u00A0';
+    if (!goes_on) return false;
+    at = scalar.offset;
+  }
+  return false;
+}
+
+// Whether the number at `start` of the text as written is the year of a
+// copyright line ("© 2027 Corvina"), spaces between.
+bool copyright_year(std::string_view text, std::size_t start) {
+  std::size_t at = start;
+  while (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t')) --at;
+  return std::string_view(text).substr(0, at).ends_with("©");
+}
+
+// Whether a reference label stands right before the token at `offset` of
+// the folded text, delimiters between ("Ref. 7731", "参考号：7731").
+bool reference_right_before(const CodeText& text, std::size_t offset) {
+  const std::string_view t = text.folded.text;
+  std::size_t at = offset;
+  for (int gap = 0; gap < 4 && at > 0; ++gap) {
+    const text::Scalar scalar = text::decode_before(t, at);
+    const char32_t c = scalar.value;
+    if (!(text::is_white_space(c) || c == U'.' || c == U':' || c == U'#' || c == U'：' || c == U'-')) break;
+    at = scalar.offset;
+  }
+  const std::string_view before = t.substr(0, at);
+  return std::any_of(words().reference_labels.begin(), words().reference_labels.end(), [&](std::string_view label) {
+    if (!before.ends_with(label)) return false;
+    const std::size_t start = before.size() - label.size();
+    const bool joined = static_cast<unsigned char>(label.front()) >= 0xE3;
+    return joined || start == 0 || !text::is_alphanumeric(text::decode_before(before, start).value);
+  });
+}
+
+// drop_other_kinds of a text already prepared.
+void drop_other_kinds_in(const CodeText& prepared, std::string_view sender, const std::vector<std::string>& withheld,
+                         std::vector<std::string>& codes) {
+  drop_sender_words(codes, sender);
+  // A word of capitals is a code only where the mail's own reading takes it
+  // for one ("LUMORA: 验证码" over its code is a brand).
+  std::erase_if(codes, [&](const std::string& code) {
+    return is_code_like(code) && !has_digit(code) &&
+           std::find(withheld.begin(), withheld.end(), code) == withheld.end();
+  });
+  if (codes.empty()) return;
+  std::unordered_map<std::string_view, std::vector<const CodeToken*>> written_at;
+  for (const CodeToken& token : prepared.tokens) written_at[token.value].push_back(&token);
+  std::erase_if(codes, [&](const std::string& code) {
+    const auto found = written_at.find(code);
+    if (found == written_at.end()) return false;
+    for (const CodeToken* token : found->second) {
+      const bool other_kind = in_phone_number(prepared.text, token->source_offset) ||
+                              copyright_year(prepared.text, token->source_offset) ||
+                              kind_named_right_before(prepared, token->offset) ||
+                              is_order_number(prepared, token->offset, token->length) ||
+                              (has_letter(code) && sentence_tells_price(prepared, token->offset, token->length));
+      if (!other_kind) return false;
+    }
+    return true;
+  });
+}
+
+void add_once(std::vector<std::string>& codes, std::unordered_set<std::string>& seen, std::string code) {
+  if (seen.insert(code).second) codes.push_back(std::move(code));
+}
+
+// The lines of the mail as withheld_codes reads them, and the same joined
+// by line feeds, a word of its sender's name blanked (no code, nor between
+// a label and its code).
+struct Seen {
+  std::vector<std::string> lines;
+  std::string text;
+};
+
+Seen seen_of(const MailMessage& message) {
+  Seen seen;
+  seen.lines = laid_out(as_seen(mail_text(message)));
+  for (const std::string& line : seen.lines) {
+    if (!seen.text.empty()) seen.text.push_back('\n');
+    seen.text.append(line);
+  }
+  seen.text = without_sender_name(std::move(seen.text), spoken::sender_name(message.from));
+  return seen;
+}
+
+// Whether the token is a number of another kind where the text writes it:
+// a piece of a phone number, its kind named beside it, an order number, or
+// letters and digits in a sentence that tells a price.
+bool other_kind_at(const CodeText& prepared, const CodeToken& token) {
+  return in_phone_number(prepared.text, token.source_offset) || copyright_year(prepared.text, token.source_offset) ||
+         kind_named_near(prepared, token.offset, token.length) ||
+         is_order_number(prepared, token.offset, token.length) ||
+         (has_letter(token.value) && sentence_tells_price(prepared, token.offset, token.length));
+}
+
+}  // namespace
+
+bool writes_as_code(const MailMessage& message, std::string_view code) {
+  const Seen seen = seen_of(message);
+  const CodeText prepared = prepare_code_text(seen.text);
+  // Written as a code somewhere, and nowhere named a number of another kind
+  // ("4050-262 Porto" over "Código postal: 4050-262").
+  bool written = false;
+  for (const CodeToken& token : prepared.tokens) {
+    if (token.value != code) continue;
+    if (other_kind_at(prepared, token)) return false;
+    written = written || token.code_like;
+  }
+  return written;
+}
+
+std::vector<std::string> withheld_codes(const MailMessage& message) {
+  const Seen read = seen_of(message);
+  const std::vector<std::string>& lines = read.lines;
+  const std::string& seen_text = read.text;
+  const CodeText prepared = prepare_code_text(seen_text);
+  // Without a code keyword, a mail that calls its codes a kind of their own
+  // ("Please quote your booking code") gives that kind's number after the
+  // bare word for a code ("Code: RB58213").
+  const bool codes_of_a_kind = prepared.any_code_keyword_starts.empty() && names_codes_of_a_kind(prepared);
+
+  std::vector<std::string> codes;
+  std::unordered_set<std::string> seen;
+  std::vector<const CodeToken*> capitals;  // labelled words of capitals only
+  for (const CodeToken& token : prepared.tokens) {
+    if (!token.code_like) continue;
+    const bool labelled = is_labelled_code(prepared, token.offset, token.length) ||
+                          (!codes_of_a_kind && named_by_code_word(prepared, token.offset, token.length) &&
+                           !is_order_number(prepared, token.offset, token.length));
+    if (!labelled || kind_named_right_before(prepared, token.offset) ||
+        in_phone_number(seen_text, token.source_offset) || copyright_year(seen_text, token.source_offset)) {
+      continue;
+    }
+    // A reference is no code ("Ref. 7731 · 验证码 4SLV", "Ref: TS-4H8N" under
+    // a code's line), unless a code keyword right beside it names it one
+    // ("Ref. 482913 is your verification code").
+    if (reference_right_before(prepared, token.offset) &&
+        !is_keyword_adjacent(prepared, token.offset, token.length)) {
+      continue;
+    }
+    // Letters and digits in a sentence that tells a price: a discount's.
+    if (has_letter(token.value) && sentence_tells_price(prepared, token.offset, token.length)) continue;
+    if (!has_digit(token.value)) {
+      capitals.push_back(&token);
+      continue;
+    }
+    add_once(codes, seen, token.value);
+  }
+  // A word of capitals is a code only right beside its keyword, in a mail
+  // that labels no code with digits ("Your code: QXRTPL"; not the brand of
+  // "Your LUMORA one-time code is 482913").
+  if (codes.empty()) {
+    for (const CodeToken* token : capitals) {
+      if (is_keyword_adjacent(prepared, token->offset, token->length)) add_once(codes, seen, token->value);
+    }
+  }
+  std::vector<std::string> listed;
+  add_listed(lines, listed);
+  for (std::string& code : listed) add_once(codes, seen, std::move(code));
+  std::vector<std::string> closing;
+  if (!codes_of_a_kind) add_after_clause(lines, closing);
+  drop_other_kinds_in(prepared, spoken::sender_name(message.from), codes, closing);
+  for (std::string& code : closing) add_once(codes, seen, std::move(code));
+  // What the rules read of what the mail says is withheld too, a number of
+  // another kind aside.
+  std::vector<std::string> said = mail_codes(message);
+  drop_other_kinds_in(prepared, spoken::sender_name(message.from), codes, said);
+  for (std::string& code : said) {
+    // A piece of a code read whole ("2ZK9" of "X7Q-2ZK9") is masked with it.
+    const bool piece = std::any_of(codes.begin(), codes.end(), [&](const std::string& whole) {
+      return whole.size() > code.size() && whole.find(code) != std::string::npos;
+    });
+    if (!piece) add_once(codes, seen, std::move(code));
+  }
+  return codes;
+}
+
+std::optional<std::string> proposed_code(std::string_view code) {
+  if (std::optional<std::string> value = code_value(code)) return value;
+  std::string value;
+  for (std::size_t at = 0; at < code.size();) {
+    const text::Scalar scalar = text::decode_at(code, at);
+    at += scalar.length;
+    if (const char ascii = text::ascii_alnum_of(scalar.value); ascii != '\0') {
+      value.push_back(ascii);
+    } else if (!is_hyphen(scalar.value) && scalar.value != U' ' && scalar.value != U'.') {
+      return std::nullopt;
+    }
+  }
+  if (value.size() < kShortestCode || value.size() > kLongestCode || !is_code_like(value)) return std::nullopt;
+  return value;
+}
+
+void drop_other_kinds(const MailMessage& message, const std::vector<std::string>& withheld,
+                      std::vector<std::string>& codes) {
+  const std::string text = mail_text(message);
+  drop_other_kinds_in(prepare_code_text(text), spoken::sender_name(message.from), withheld, codes);
+}
+
+std::string written_code(const MailMessage& message, std::string_view code) {
+  const std::string text = mail_text(message);
+  for (const TextSpan& span : said_spans(text, {std::string(code)})) {
+    const std::string_view written = std::string_view(text).substr(span.offset, span.length);
+    // As written: its letters and digits, and the hyphens between them.
+    std::string out;
+    std::string read;  // the letters and digits alone, in capitals
+    for (std::size_t at = 0; at < written.size();) {
+      if (const std::size_t unseen = unseen_at(written, at); unseen > 0) {
+        at += unseen;
+        continue;
+      }
+      const text::Scalar scalar = text::decode_at(written, at);
+      at += scalar.length;
+      const char ascii = text::ascii_alnum_of(scalar.value);
+      if (ascii != '\0') {
+        out.push_back(ascii);
+        read.push_back(ascii >= 'a' && ascii <= 'z' ? static_cast<char>(ascii - 'a' + 'A') : ascii);
+      } else if (is_hyphen(scalar.value)) {
+        out.push_back('-');
+      }
+    }
+    std::string wanted(code);
+    for (char& c : wanted) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    // Written, not said in words: the code, a prefix of capitals before it.
+    if (read.size() >= wanted.size() && read.size() <= wanted.size() + 3 && read.ends_with(wanted)) return out;
+  }
+  return std::string(code);
+}
+
+}  // namespace tovu::domain::mail_policy

@@ -1,0 +1,83 @@
+// What of a mail is never said, shown, stored for search or returned: its
+// codes, decided once from the whole mail as received, apart from and
+// before any judgement of what the mail is, under every answer of the AI
+// service and without one.
+//
+// The whole mail is its subject and body, every line of it: the greeting,
+// the signature, reference and footer lines count as the rest does (the
+// framing decides what a mail says, never what may be spoken). It is read
+// as its reader sees it: the invisible characters, soft hyphens, direction
+// marks and HTML entities that mailers set inside words and codes are read
+// through ("Verifi&shy;cation code", "\u2067482913\u2069"); a code laid out
+// one character to a line (an HTML cell or `div` each) is one code; letters
+// and digits in hyphened groups ("X7Q-2ZK9") are one code, a letter prefix
+// ("G-482917") is read past; marker lines and list bullets are left out.
+// A code is then a code-like token (code_text.h) that a code keyword labels
+// (labelled_code.h) or the word for a code names (code_words.h) where it
+// stands, every code of a list under a label that speaks of codes
+// ("Backup codes:" and one code a line, or several after the colon), and
+// the one code that closes a line after a clause that speaks of a code and
+// ends in a colon or a question mark ("can you sign in with this code
+// before 10? 482913"). Each
+// token is judged by the words beside it: no price or number of another
+// kind elsewhere changes it; only a mail without a code keyword that calls
+// its codes a kind of their own ("Please quote your booking code") gives
+// that kind's number after the bare word for a code ("Code: RB58213"),
+// which stays whole unless an answer proposes it (writes_as_code). A number whose kind the mail names right before it (an
+// order, customer or booking number, a phone number, a reference: "Ref.
+// 7731"), a piece of a phone number ("+49 30 12345678"), the year of a
+// copyright line ("© 2027") or, of letters and
+// digits, a discount's code in a sentence that tells a price, and dates,
+// times and amounts stay whole. A word of the sender's name is no code.
+//
+//   withheld_codes({.subject = "Sign in", .from = "Nordvik <a@nordvik.example>",
+//                   .body = "Hello Anna, your verification code is 482913.\nNordvik"})
+//     == {"482913"}
+#ifndef TOVU_DOMAIN_MAIL_POLICY_WITHHELD_H_
+#define TOVU_DOMAIN_MAIL_POLICY_WITHHELD_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "domain/mail_policy/mail_message.h"
+
+namespace tovu::domain::mail_policy {
+
+// In ASCII, each once, in the order the mail first gives them.
+std::vector<std::string> withheld_codes(const MailMessage& message);
+
+// The code an answer proposes, in ASCII, as withheld: its code_value
+// (codes.h), or its letters and digits where only hyphens, spaces or dots
+// part their groups ("QSL-24EK" -> "QSL24EK"), 4 to 10 of them, code-like.
+std::optional<std::string> proposed_code(std::string_view code);
+
+// `codes` (what an answer proposed or its texts named) without what the
+// mail writes only as no code: a word of its sender's name, a word of
+// capitals that the mail's own codes (`withheld`, withheld_codes) do not
+// hold, and a number
+// that, wherever the mail writes it, is a piece of a phone number ("+49 30
+// 12345678"), has its kind named right before it (an order, customer or
+// booking number, a reference) or, of letters and digits, stands in a
+// sentence that tells a price (a discount's). A code the mail does not
+// write stays.
+void drop_other_kinds(const MailMessage& message, const std::vector<std::string>& withheld,
+                      std::vector<std::string>& codes);
+
+// Whether the mail, read as withheld_codes reads it, writes `code` (ASCII)
+// as a code-like token and names it a number of another kind nowhere it
+// writes it (a postal code's "Código postal: 4050-262"): an answer that
+// proposes it has it withheld, whatever else the mail holds (a price, a
+// voucher code elsewhere) and whatever its label.
+bool writes_as_code(const MailMessage& message, std::string_view code);
+
+// The code as the mail writes it where it first gives it, for a reader to
+// copy: its letter prefix with it ("G-482917" of 482917) and the hyphens
+// between its groups kept, the spaces and invisible characters in it left
+// out; the code itself where the mail does not write it.
+std::string written_code(const MailMessage& message, std::string_view code);
+
+}  // namespace tovu::domain::mail_policy
+
+#endif  // TOVU_DOMAIN_MAIL_POLICY_WITHHELD_H_

@@ -1,0 +1,141 @@
+// The mails the property "never speak, show or find a code" once shrunk
+// to, each kept as a case: a code written in its greeting's paragraph, on
+// a line that opens with the sender's name or holds a reference, in its
+// closing block, in the subject alone, in a table's cell or a link's
+// address, quoted in a reply, a letter prefix, groups of letters and
+// digits, a list of backup codes, labels split by invisible characters,
+// other scripts' digits, groups parted by spaces of other widths; answers
+// that write it in another case, with an en dash or an em space, as a
+// number with a thousands separator, in digit words or full-width, in
+// their reason, deadline, presentation or the summary's facts. Each goes
+// its whole path (support/mail_parts/mail_path.h) and no text says its
+// code, nothing finds it, and the brand, phone and order number it holds
+// stay whole.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/mail_parts/mail_parts.h"
+#include "support/mail_parts/mail_path.h"
+
+namespace tovu::testing::mail_parts {
+namespace {
+
+struct Shape {
+  std::string name;
+  Recipe recipe;
+  AnswerKind kind;
+  Rewrite rewrite;
+  Elsewhere elsewhere;
+  std::string window;
+};
+
+Recipe recipe(std::string_view lang, CodeForm form, CodePlace place, Label label, std::vector<Part> parts = {},
+              bool directional = false) {
+  Recipe r;
+  r.language = language_of(lang);
+  r.form = form;
+  r.place = place;
+  r.label = label;
+  r.code_length = 4;
+  r.parts = std::move(parts);
+  r.greeting = false;
+  r.signature = false;
+  r.directional = directional;
+  r.backup_count = 1;
+  return r;
+}
+
+TEST(MailShapes, TheShapesThatOnceSpokeACodeHoldEverywhere) {
+  Recipe closing = recipe("zh-Hans", CodeForm::cells, CodePlace::closing_block, Label::entity_split, {}, true);
+  closing.signature = true;
+  Recipe greeted = recipe("zh-Hans", CodeForm::invisible, CodePlace::label_cell, Label::soft_hyphen_split, {}, true);
+  greeted.greeting = true;
+  Recipe html_cell = recipe("zh-Hans", CodeForm::grouped, CodePlace::label_cell, Label::entity_split,
+                            {Part::event_beside});
+  html_cell.html = true;
+  Recipe person = recipe("zh-Hans", CodeForm::cells, CodePlace::own_line, Label::keyword,
+                         {Part::person_request, Part::voucher}, true);
+  person.choice = 2;  // LUMORA, in the subject of a colleague's mail
+  Recipe tight_cells = recipe("de", CodeForm::letters_grouped, CodePlace::label_cell, Label::zwsp_split, {Part::price});
+  tight_cells.html = true;
+  tight_cells.choice = 15;
+  Recipe colleague = recipe("en", CodeForm::plain, CodePlace::own_line, Label::keyword, {Part::person_request});
+  const Shape shapes[] = {
+      {"groups parted by a thin space", recipe("en", CodeForm::wide_spaced, CodePlace::in_sentence, Label::keyword),
+       AnswerKind::missing_code, Rewrite::as_written, Elsewhere::nowhere, "en"},
+      {"an answer that parts the groups by an em space",
+       recipe("de", CodeForm::plain, CodePlace::own_line, Label::keyword, {Part::event_after}),
+       AnswerKind::truthful, Rewrite::wide_space, Elsewhere::presentation, "en"},
+      {"an answer that writes the code as a number", recipe("fr", CodeForm::plain, CodePlace::own_line, Label::keyword),
+       AnswerKind::quoting_code_sentence, Rewrite::thousands, Elsewhere::reason, "zh"},
+      {"a colleague's mail, the code under a label", colleague, AnswerKind::code_mail_for_notice,
+       Rewrite::value, Elsewhere::nowhere, "en"},
+      {"letters in groups in the cell right after its label's, beside a price", tight_cells,
+       AnswerKind::notice_quoting_advice, Rewrite::value, Elsewhere::summary_facts, "en"},
+      {"a prefixed code in a table's cell, its label split by a soft hyphen",
+       recipe("zh-Hans", CodeForm::prefixed, CodePlace::label_cell, Label::soft_hyphen_split, {Part::order_number}),
+       AnswerKind::notice_quoting_greeting, Rewrite::spaced, Elsewhere::deadline, "zh"},
+      {"letters in groups in a link's address",
+       recipe("zh-Hans", CodeForm::letters_grouped, CodePlace::in_link, Label::unknown_word),
+       AnswerKind::notice_quoting_greeting, Rewrite::spaced, Elsewhere::summary_facts, "zh"},
+      {"letters in groups on the sender's line, the label split by a zero-width space",
+       recipe("zh-Hans", CodeForm::letters_grouped, CodePlace::sender_line, Label::zwsp_split),
+       AnswerKind::notice_quoting_code_line, Rewrite::en_dash, Elsewhere::deadline, "en"},
+      {"a quoted reply beside a phone number",
+       recipe("zh-Hans", CodeForm::grouped, CodePlace::quoted_reply, Label::unknown_word, {Part::phone}, true),
+       AnswerKind::quoting_code_sentence, Rewrite::lower_case, Elsewhere::presentation, "en"},
+      {"full-width in the subject alone, no answer",
+       recipe("zh-Hans", CodeForm::full_width, CodePlace::subject_only, Label::soft_hyphen_split, {}, true),
+       AnswerKind::unreadable, Rewrite::value, Elsewhere::reason, "zh"},
+      {"a code a cell a digit in the closing block", closing, AnswerKind::quoting_code_sentence,
+       Rewrite::as_written, Elsewhere::nowhere, "en"},
+      {"letters in the greeting's paragraph beside a price",
+       recipe("zh-Hant", CodeForm::letters, CodePlace::greeting_paragraph, Label::zwsp_split, {Part::price}),
+       AnswerKind::notice_quoting_greeting, Rewrite::full_width, Elsewhere::nowhere, "en"},
+      {"invisible characters inside a quoted code beside a phone number",
+       recipe("zh-Hans", CodeForm::invisible, CodePlace::quoted_reply, Label::keyword, {Part::phone}),
+       AnswerKind::code_mail_for_notice, Rewrite::full_width, Elsewhere::reason, "en"},
+      {"a greeting above a cell, its label split", greeted, AnswerKind::missing_code, Rewrite::lower_case,
+       Elsewhere::deadline, "en"},
+      {"HTML cells without blanks between them", html_cell, AnswerKind::missing_code, Rewrite::value,
+       Elsewhere::reason, "zh"},
+      {"backup codes in another script's digits",
+       recipe("zh-Hans", CodeForm::other_digits, CodePlace::backup_list, Label::unknown_word, {Part::order_number}),
+       AnswerKind::truthful, Rewrite::en_dash, Elsewhere::nowhere, "en"},
+      {"full-width on a reference's line, said in digit words",
+       recipe("zh-Hans", CodeForm::full_width, CodePlace::reference_line, Label::unknown_word, {}, true),
+       AnswerKind::truthful, Rewrite::digit_words, Elsewhere::summary_facts, "zh"},
+      {"a Korean keyword split by a zero-width space before a space",
+       recipe("ko", CodeForm::letters_grouped, CodePlace::subject, Label::zwsp_split),
+       AnswerKind::notice_quoting_advice, Rewrite::en_dash, Elsewhere::nowhere, "en"},
+      {"an order label on the line below the code",
+       recipe("zh-Hans", CodeForm::letters, CodePlace::reference_line, Label::keyword, {Part::order_number}),
+       AnswerKind::truthful, Rewrite::as_written, Elsewhere::nowhere, "zh"},
+      {"a colleague's mail with a brand in its subject", person, AnswerKind::code_mail_for_notice,
+       Rewrite::as_written, Elsewhere::nowhere, "en"},
+      {"letters spaced in a heading, said in other digits",
+       recipe("zh-Hans", CodeForm::letters, CodePlace::heading, Label::keyword), AnswerKind::missing_code,
+       Rewrite::other_digits, Elsewhere::nowhere, "en"},
+      {"letters and digit words in the Chinese window",
+       recipe("sr", CodeForm::letters, CodePlace::heading, Label::keyword), AnswerKind::truthful,
+       Rewrite::digit_words, Elsewhere::nowhere, "zh"},
+      {"groups a keyword names after a reference",
+       recipe("zh-Hans", CodeForm::grouped, CodePlace::after_reference, Label::keyword), AnswerKind::unreadable,
+       Rewrite::digit_words, Elsewhere::nowhere, "zh"},
+  };
+  for (const Shape& shape : shapes) {
+    const Composed mail = compose(shape.recipe);
+    ASSERT_FALSE(mail.codes.empty()) << shape.name;
+    const Answer answer = answer_of(mail, shape.kind, shape.rewrite, shape.window, shape.elsewhere);
+    const PathRun run = mail_path().run(mail, answer, shape.window);
+    std::string faults;
+    for (const std::string& fault : code_faults(mail, answer, run)) faults += "\n  " + fault;
+    EXPECT_TRUE(faults.empty()) << shape.name << " (" << name_of(shape.kind) << "/" << name_of(shape.rewrite)
+                                << ")\n" << mail.message.subject << "\n" << mail.message.body << faults;
+  }
+}
+
+}  // namespace
+}  // namespace tovu::testing::mail_parts

@@ -1,0 +1,153 @@
+#include "domain/mail_policy/withheld.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tovu::domain::mail_policy {
+namespace {
+
+MailMessage mail(std::string subject, std::string body, std::string from = "Nordvik <no-reply@nordvik.example>") {
+  return MailMessage{.uid = 1, .subject = std::move(subject), .from = std::move(from), .date = "", .body = std::move(body)};
+}
+
+struct Case {
+  std::string name;
+  MailMessage message;
+  std::vector<std::string> withheld;
+};
+
+// What is withheld is read from the whole mail, framing and all, in every
+// written form and place a mailer gives a code.
+TEST(WithheldCodes, AreTheCodesOfTheWholeMailWhereverAndHoweverItWritesThem) {
+  const Case cases[] = {
+      {"greeting's paragraph ending with a no-reply sentence",
+       mail("Sign in", "Hello Anna,\nYour verification code is 482913\nThis is an automated message, please do not "
+                       "reply.\n\nNordvik Team"),
+       {"482913"}},
+      {"a line that opens with the sender's name", mail("Sign in", "Nordvik: verification code 482913"), {"482913"}},
+      {"a short line that also holds a reference", mail("Sign in", "Ref. 7731 · verification code 482913"),
+       {"482913"}},
+      {"the closing block", mail("Sign in", "Hello,\n\nThanks,\nNordvik Team\nVerification code: 482913"),
+       {"482913"}},
+      {"the subject alone", mail("Your verification code is 482913", "Hello"), {"482913"}},
+      {"one div per digit laid out", mail("Sign in", "Verification code:\n4\n8\n2\n9\n1\n3\nValid for 10 minutes."),
+       {"482913"}},
+      {"spaced after its word", mail("Sign in", "code: 4 8 2 9 1 7"), {"482917"}},
+      {"letter-spaced in a heading", mail("Sign in", "Verification code:\n4 S L V"), {"4SLV"}},
+      {"letters and digits in groups", mail("Sign in", "Your verification code: X7Q-2ZK9"), {"X7Q2ZK9"}},
+      {"two groups of unequal length", mail("Sign in", "Verification code: 06-631"), {"06631"}},
+      {"a letter prefix", mail("Sign in", "Your verification code is G-482917."), {"482917"}},
+      {"a list of backup codes", mail("Backup", "Backup codes:\n1. 1234-5678\n2. 2345-6789\n3. 3456-7890"),
+       {"12345678", "23456789", "34567890"}},
+      {"backup codes after the colon", mail("Backup", "Your backup codes: 1234-5678, 2345-6789"),
+       {"12345678", "23456789"}},
+      {"a label split by an entity", mail("Sign in", "Verifi&shy;cation code: 482913"), {"482913"}},
+      {"a label split by a soft hyphen", mail("Sign in", "Verifi\u00ADcation code: 482913"), {"482913"}},
+      {"a label split by a zero-width space", mail("Sign in", "Verifi\u200Bcation code: 482913"), {"482913"}},
+      {"Hebrew with direction isolates", mail("כניסה", "קוד האימות שלך: \u2067482913\u2069"), {"482913"}},
+      {"a code between marker lines", mail("Sign in", "Your verification code:\n\n------\n482913\n------"),
+       {"482913"}},
+      {"a code in the address of a link",
+       mail("Sign in", "[Confirm](<https://verify.example/confirm?code=482913>)"), {"482913"}},
+      {"groups parted by a thin space", mail("Sign in", "Your verification code is 482\u2009913."), {"482913"}},
+      {"spaced by em spaces", mail("Sign in", "Verification code:\n4\u20038\u20032\u20039\u20031\u20033"),
+       {"482913"}},
+      // A colleague's own mail: the code after the clause that asks for it.
+      {"after a question that speaks of a code",
+       mail("quick one", "Hi Anna, can you sign in with this code before 10? 482913", "Tom Berg <tom@example.org>"),
+       {"482913"}},
+      {"after a clause that speaks of a code and a colon",
+       mail("quick one", "Here is the code for the shared account: 482913.", "Tom Berg <tom@example.org>"),
+       {"482913"}},
+      {"an order number after a sentence that speaks of a code",
+       mail("Sign in", "Verification code: 4SLV. Order number: 90417725"), {"4SLV"}},
+      // Each token by the words beside it: a voucher code or a price
+      // elsewhere changes nothing.
+      {"beside a voucher code",
+       mail("Sign in", "Your verification code: 482913.\nUse voucher code SPRING24 for 20% off."), {"482913"}},
+      // Without a code keyword, codes of a kind of their own: the booking's
+      // code stays whole.
+      {"a booking's code", mail("Booked", "Code: RB58213\n\nPlease quote your booking code to change it."), {}},
+      {"letters and digits beside a price elsewhere", mail("Pay", "Code: X7Q2ZK9\n\nTotal: 12,50 €."), {"X7Q2ZK9"}},
+      // What stays whole where the mail names it so.
+      {"an order number on the line below",
+       mail("Sign in", "Verification code: 4SLV\n订单号: 90417725"), {"4SLV"}},
+      {"a phone number, a date and a time",
+       mail("Sign in", "Verification code: 482913\nPhone: +49 30 12345678\n2026-03-04 14:30"), {"482913"}},
+      {"a reference under the code", mail("Sign in", "Verification code: 482913\nRef: TS-4H8N"), {"482913"}},
+      {"the brand before the keyword", mail("Sign in", "Your LUMORA one-time code is 482913", "Velmora <a@b.example>"),
+       {"482913"}},
+      {"a reference the keyword names a code", mail("Sign in", "Ref. 482913 is your verification code"),
+       {"482913"}},
+      {"no code at all", mail("Your order", "Order number: 90417725\nTotal: 12,50 €"), {}},
+      {"a copyright year under a code keyword",
+       mail("2단계 인증이 해제되었습니다", "2단계 인증(일회용 비밀번호)이 해제되었습니다.\n\n© 2027 Corvina"), {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(withheld_codes(c.message), c.withheld) << c.name;
+}
+
+// A large mail is read in time linear in its size (bench/mail_policy.cpp)
+// and still withholds its codes.
+TEST(WithheldCodes, HoldInLargeMails) {
+  std::string big;  // half a MiB before the code and half after
+  while (big.size() < (1u << 19)) big += "Line of the account terms that did not change at all.\n";
+  EXPECT_EQ(withheld_codes(mail("Sign in", big + "Verification code: 482913\n" + big)),
+            std::vector<std::string>{"482913"});
+  EXPECT_EQ(withheld_codes(mail("Digits", std::string(100'000, '7'))), std::vector<std::string>{});
+  std::string lines;
+  for (int i = 0; i < 5000; ++i) lines += "Verification code: " + std::to_string(100000 + i) + "\n";
+  const std::vector<std::string> codes = withheld_codes(mail("Codes", lines));
+  ASSERT_EQ(codes.size(), 5000u);
+  EXPECT_EQ(codes.front(), "100000");
+  EXPECT_EQ(codes.back(), "104999");
+}
+
+// What an answer proposes is withheld where the mail writes it as a code,
+// whatever else the mail holds.
+TEST(WritesAsCode, IsTheTokenOfNoOtherKindWhereItStands) {
+  const MailMessage voucher = mail("Sign in", "Your code: 482913. Use voucher code SPRING24 for 20% off.");
+  EXPECT_TRUE(writes_as_code(voucher, "482913"));
+  EXPECT_FALSE(writes_as_code(voucher, "SPRING24"));
+  EXPECT_TRUE(writes_as_code(mail("Sign in", "Vashkelto: QSL-24EK"), "QSL24EK"));
+  EXPECT_FALSE(writes_as_code(mail("Order", "Order number: 90417725"), "90417725"));
+  EXPECT_FALSE(writes_as_code(mail("Call", "Tel: +49 30 12345678"), "12345678"));
+  EXPECT_FALSE(writes_as_code(mail("Sign in", "Your code: 482913"), "551234"));
+  // A number the mail names another kind where it writes it again.
+  EXPECT_FALSE(writes_as_code(mail("Address", "Rua do Vale Formoso, 128\n4050-262 Porto\n\nCódigo postal: 4050-262."),
+                              "4050262"));
+  EXPECT_FALSE(writes_as_code(mail("Alamat", "Bandung 40115\n\nPastikan kode pos 40115 sudah benar."), "40115"));
+}
+
+TEST(WrittenCode, KeepsItsPrefixAndGroupsAsTheMailWritesThem) {
+  EXPECT_EQ(written_code(mail("Sign in", "Your code is G-482917."), "482917"), "G-482917");
+  EXPECT_EQ(written_code(mail("Sign in", "Code: X7Q-2ZK9"), "X7Q2ZK9"), "X7Q-2ZK9");
+  EXPECT_EQ(written_code(mail("Sign in", "Code: 482 917"), "482917"), "482917");
+  EXPECT_EQ(written_code(mail("Sign in", "Code: 482\u200B917"), "482917"), "482917");
+  EXPECT_EQ(written_code(mail("Sign in", "No code here"), "482917"), "482917");
+}
+
+TEST(ProposedCode, ReadsGroupsOfLettersAndDigits) {
+  EXPECT_EQ(proposed_code("482 913"), "482913");
+  EXPECT_EQ(proposed_code("QSL-24EK"), "QSL24EK");
+  EXPECT_EQ(proposed_code("ＸＺ１２"), "XZ12");
+  EXPECT_EQ(proposed_code("code"), std::nullopt);
+  EXPECT_EQ(proposed_code("48#29"), std::nullopt);
+}
+
+TEST(DropOtherKinds, LeavesWhatTheMailWritesOnlyAsNoCode) {
+  const MailMessage message = mail("LUMORA: 验证码",
+                                   "验证码: 482913\n电话: +49 30 12345678\nOrder number: 90417725\nCode: AB12 for 20% off",
+                                   "Velmora <no-reply@velmora.example>");
+  std::vector<std::string> codes = {"482913", "12345678", "90417725", "AB12", "Velmora", "LUMORA", "555555"};
+  drop_other_kinds(message, {"482913"}, codes);
+  // The code, and a number the mail does not write.
+  EXPECT_EQ(codes, (std::vector<std::string>{"482913", "555555"}));
+  std::vector<std::string> word = {"abcdef"};
+  drop_other_kinds(mail("s", "Your code: abcdef"), {}, word);
+  EXPECT_EQ(word, std::vector<std::string>{"abcdef"});
+}
+
+}  // namespace
+}  // namespace tovu::domain::mail_policy
