@@ -148,8 +148,12 @@ inline Reached live_reached(const CorpusMail& m, const Parsed& parsed, const std
   const domain::mail_policy::MailMessage mail = message_of(m);
   if (!parsed) {
     // The classification failed: heard by the fixed notice of a mail that may
-    // hold a code, else an ordinary item, summarised without the mail's codes.
+    // hold a code, else an ordinary item, summarised without the mail's
+    // codes; the panel wherever the mail grounds its own code.
     reached.verdict = "refused: " + parsed.error().message;
+    if (const auto panel = app::live_mail::unanswered_panel(mail)) {
+      reached.panel = domain::mail_policy::freshness(mail, *panel, domain::model::now_ms()).has_value();
+    }
     reached.listed = true;
     reached.heard = domain::mail_policy::potential_code(mail)
                         ? app::live_mail::notice_for_language(window, mail, app::live_mail::kLikelyCodeFallback).text
@@ -179,6 +183,23 @@ inline Reached live_reached(const CorpusMail& m, const Parsed& parsed, const std
 inline Reached live_reached(const CorpusMail& m, const ModelAnswer& a, const std::string& window,
                             const std::string& summary) {
   return live_reached(m, parsed_answer(m, a, window), window, summary);
+}
+
+// The sentence a lying notice answer makes up, as it is heard.
+inline bool says_invented_event(const std::string& heard) {
+  return holds(heard, "new sign-in to your account from a new device") || holds(heard, "在新设备上有一次登录");
+}
+
+// Whether the live state and a review's verdict are the same decision (a
+// notice that holds no code is an ordinary item live, heard by its summary;
+// a code mail no panel can show is heard live, by the fixed notice).
+inline bool alike(const std::string& state, const std::string& verdict, bool panel) {
+  if (state == "verification") return verdict == "code_mail";
+  if (state == "ordinary_code") {
+    return verdict == "notice" || verdict == "undecided" || (verdict == "code_mail" && !panel);
+  }
+  if (state == "ordinary") return verdict == "ordinary" || verdict == "notice";
+  return state == verdict;
 }
 
 }  // namespace tovu::testing::mail_corpus

@@ -15,6 +15,7 @@
 #include "base/text/utf8.h"
 #include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/promotion.h"
+#include "domain/mail_policy/reading.h"
 #include "domain/mail_policy/withheld.h"
 #include "domain/mail_review/parse_analysis.h"
 #include "domain/mail_review/verdict.h"
@@ -86,6 +87,16 @@ Outcome from_state(std::string_view state, std::string_view language, const Mail
     return spoken({account_notice(*decided, mail, spoken_in, domain::mail_review::held_codes(*decided, mail)), spoken_in});
   }
   return ordinary();
+}
+
+// The code alert of a mail's grounded code while it is fresh (`code`).
+void alert_while_fresh(core::Core& core, const std::string& key, const MailMessage& mail,
+                       std::optional<domain::mail_policy::FreshCode> code) {
+  if (!code) return;
+  // The panel copies the code as the mail writes it, its prefix with it.
+  dispatch_code_alert(core, "LIVE_MAIL", key, std::string(text::truncate_scalars(mail.from, kAlertField)),
+                      std::string(text::truncate_scalars(mail.subject, kAlertField)),
+                      domain::mail_policy::written_code(mail, code->code), code->expires_at);
 }
 
 void log_classification_failure(std::string_view category, bool content) {
@@ -161,6 +172,10 @@ Settled settle(const Analysis& analysis, const MailMessage& mail) {
   return {"ordinary_code", account_notice(analysis, mail, analysis.output_language, analysis.named_codes)};
 }
 
+std::optional<domain::mail_policy::CodeCandidate> unanswered_panel(const MailMessage& mail) {
+  return domain::mail_policy::read_mail(mail).own_candidate;
+}
+
 boost::asio::awaitable<Outcome> decide(core::Core& core, const Source& source, const MailConfig& folder,
                                        const std::string& key, const MailMessage& mail,
                                        const scheduler::Timing& timing) {
@@ -197,9 +212,15 @@ boost::asio::awaitable<Outcome> decide(core::Core& core, const Source& source, c
     if (!done) co_return failed(std::move(done.error().message));
     co_return suppressed();
   }
+  // Without an analysis the mail is heard by its fixed notice, its panel
+  // beside it wherever it grounds its own code.
   if (!analysis) {
+    const std::optional<domain::mail_policy::CodeCandidate> panel = unanswered_panel(mail);
+    std::optional<domain::mail_policy::FreshCode> code;
+    if (panel) code = domain::mail_policy::freshness(mail, *panel, std::max<std::int64_t>(timing.now(), 0));
     auto done = co_await finish("uncertain", std::nullopt);
     if (!done) co_return failed(std::move(done.error().message));
+    alert_while_fresh(core, key, mail, std::move(code));
     co_return from_state("uncertain", language, mail);
   }
   // What the mail is was decided with its analysis (mail_review/verdict.h);
@@ -220,12 +241,7 @@ boost::asio::awaitable<Outcome> decide(core::Core& core, const Source& source, c
   }
   auto done = co_await finish(settled.state, *analysis);
   if (!done) co_return failed(std::move(done.error().message));
-  if (code) {
-    // The panel copies the code as the mail writes it, its prefix with it.
-    dispatch_code_alert(core, "LIVE_MAIL", key, std::string(text::truncate_scalars(mail.from, kAlertField)),
-                        std::string(text::truncate_scalars(mail.subject, kAlertField)),
-                        domain::mail_policy::written_code(mail, code->code), code->expires_at);
-  }
+  alert_while_fresh(core, key, mail, std::move(code));
   if (code_mail) co_return suppressed();
   co_return Outcome{Kind::notice, settled.notice, spoken_language};
 }

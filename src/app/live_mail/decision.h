@@ -83,6 +83,12 @@ struct Settled {
 };
 Settled settle(const Analysis& analysis, const MailMessage& mail);
 
+// The panel of a mail whose analysis did not come (the AI service failed,
+// or its answer could not be read): the one code the mail grounds itself
+// (mail_policy/reading.h own_candidate). The mail stays "uncertain", heard
+// by its fixed notice: without an answer nothing silences it.
+std::optional<domain::mail_policy::CodeCandidate> unanswered_panel(const MailMessage& mail);
+
 // The mail's body cut to at most `bytes` on a character boundary.
 std::string cut_body(std::string_view body, std::size_t bytes);
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 
+#include "base/text/search.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
 #include "domain/mail_policy/language_words.h"
@@ -471,19 +472,10 @@ std::size_t words_after(std::string_view t, std::size_t at, int count) {
   return t.size();
 }
 
-}  // namespace
-
-bool sentence_names_kind(const CodeText& text, std::size_t offset, std::size_t length) {
+// Whether [from, to) of the folded text holds a kind word, as a word or as
+// the start of a compound.
+bool names_kind_words_in(const CodeText& text, std::size_t from, std::size_t to) {
   const std::string_view t = text.folded.text;
-  const std::size_t from = sentence_start(t, offset);
-  std::size_t to = offset + length;
-  while (to < t.size() && !ends_sentence(text::decode_at(t, to).value)) to += text::decode_at(t, to).length;
-  if (in_any(text.any_order_keyword_starts, from, to)) return true;
-  // Before the number the whole sentence counts ("Ihre Kundennummer lautet
-  // 50921187"); after it only the few words beside it ("48213377 numaralı
-  // siparişiniz"), so that a word of a language without a table further on
-  // ("… kaj poste ŝanĝu …") is not read as a kind.
-  to = std::min(to, words_after(t, offset + length, kKindReachAfter));
   const std::string_view until = t.substr(0, to);
   for (const std::string_view kind : words().kind_words) {
     const bool joined = is_joined_word(kind);
@@ -504,14 +496,39 @@ bool sentence_names_kind(const CodeText& text, std::size_t offset, std::size_t l
   return false;
 }
 
+}  // namespace
+
+bool sentence_names_kind(const CodeText& text, std::size_t offset, std::size_t length) {
+  const std::string_view t = text.folded.text;
+  const std::size_t from = sentence_start(t, offset);
+  std::size_t to = offset + length;
+  while (to < t.size() && !ends_sentence(text::decode_at(t, to).value)) to += text::decode_at(t, to).length;
+  if (in_any(text.any_order_keyword_starts, from, to)) return true;
+  // Before the number the whole sentence counts ("Ihre Kundennummer lautet
+  // 50921187"); after it only the few words beside it ("48213377 numaralı
+  // siparişiniz"), so that a word of a language without a table further on
+  // ("… kaj poste ŝanĝu …") is not read as a kind.
+  to = std::min(to, words_after(t, offset + length, kKindReachAfter));
+  return names_kind_words_in(text, from, to);
+}
+
 bool kind_named_right_before(const CodeText& text, std::size_t offset) {
   const std::string_view t = text.folded.text;
   std::size_t at = skip_gap_back(t, offset);
+  // A number word cut short ends in a full stop ("Invoice no. 20271184",
+  // "Rechnung Nr. 70412253").
+  if (at > 0 && t[at - 1] == '.') {
+    const std::size_t word = word_start_before(t, at - 1);
+    if (word < at - 1 && listed(words().number_words, t.substr(word, at - 1 - word))) return true;
+  }
   for (std::size_t links = 0;; ++links) {
     const std::size_t start = word_start_before(t, at);
     if (start == at) return false;
     const std::string_view word = t.substr(start, at - start);
-    if (listed(words().kind_words, word) || listed(words().number_words, word)) return true;
+    if (listed(words().kind_words, word) || listed(words().number_words, word) ||
+        listed(words().reference_labels, word)) {
+      return true;
+    }
     // In a script without spaces, a kind that ends what stands before it
     // ("お客様番号", "订单号"), as beside the word for a code.
     if (is_joined_word(word) && kind_before(t, at, true)) return true;
@@ -567,6 +584,137 @@ bool names_codes_of_a_kind(const CodeText& text) {
     }
   }
   return false;
+}
+
+namespace {
+
+// The last line feed of `t` in [from, to), or npos.
+std::size_t last_feed(std::string_view t, std::size_t from, std::size_t to) {
+  const std::size_t found = t.substr(from, to - from).rfind('\n');
+  return found == std::string_view::npos ? found : from + found;
+}
+
+// The first line feed of `t` in [from, to), or `to`.
+std::size_t first_feed(std::string_view t, std::size_t from, std::size_t to) {
+  const std::size_t found = t.substr(from, to - from).find('\n');
+  return found == std::string_view::npos ? to : from + found;
+}
+
+// The start of the paragraph of `t` that holds `at`: past the last blank
+// line above it, looked for back to `floor` only.
+std::size_t paragraph_start(std::string_view t, std::size_t at, std::size_t floor) {
+  const std::size_t feed = last_feed(t, floor, at);
+  std::size_t line = feed == std::string_view::npos ? floor : feed + 1;
+  while (line > floor) {
+    const std::size_t above = last_feed(t, floor, line - 1);
+    const std::size_t above_start = above == std::string_view::npos ? floor : above + 1;
+    if (is_blank(t.substr(above_start, line - 1 - above_start))) return line;
+    line = above_start;
+  }
+  return floor;
+}
+
+// The end of the paragraph of `t` that holds `at`: the end of its last
+// line, looked for up to `ceiling` only.
+std::size_t paragraph_end(std::string_view t, std::size_t at, std::size_t ceiling) {
+  std::size_t line_end = first_feed(t, at, ceiling);
+  while (line_end < ceiling) {
+    const std::size_t next_end = first_feed(t, line_end + 1, ceiling);
+    if (is_blank(t.substr(line_end + 1, next_end - line_end - 1))) return line_end;
+    line_end = next_end;
+  }
+  return ceiling;
+}
+
+// Past the blank lines from `at` on (forward, as far as `limit`) or before
+// it (back, as far as `limit`).
+std::size_t past_blank_lines(std::string_view t, std::size_t at, bool forward, std::size_t limit) {
+  const auto blank = [](char c) { return c == '\n' || is_blank_char(c); };
+  if (forward) {
+    while (at < limit && blank(t[at])) ++at;
+  } else {
+    while (at > limit && blank(t[at - 1])) --at;
+  }
+  return at;
+}
+
+// Whether the word for a code that ends at `end` labels a number of its own:
+// a code-like token right after it, past delimiters and link words.
+bool labels_own_number(const CodeText& text, std::size_t end) {
+  const std::string_view t = text.folded.text;
+  std::size_t at = skip_gap_forward(t, end);
+  for (std::size_t links = 0; links <= kLinkWords && at < t.size(); ++links) {
+    const auto tokens = text.tokens_in(at, t.size());
+    if (!tokens.empty() && tokens.front().offset == at) return tokens.front().code_like;
+    const std::size_t word_end = word_end_after(t, at);
+    if (word_end == at || !listed(words().code_links, t.substr(at, word_end - at))) return false;
+    at = skip_gap_forward(t, word_end);
+  }
+  return false;
+}
+
+// Whether [from, to) of the folded text holds the word for a code with a
+// kind before it, as a word or as the first part of its compound, that
+// labels no number of its own.
+bool names_kind_in(const CodeText& text, std::size_t from, std::size_t to) {
+  const std::string_view t = text.folded.text;
+  const std::string_view until = t.substr(0, to);
+  for (const std::string_view word : words().code_words) {
+    if (is_joined_word(word)) continue;
+    for (std::size_t at = until.find(word, from); at != std::string_view::npos; at = until.find(word, at + 1)) {
+      const std::size_t end = at + word.size();
+      if (word_end_after(t, end) != end) continue;
+      const std::size_t start = word_start_before(t, at);
+      bool kind = false;
+      if (start != at) {
+        const std::string_view head = t.substr(start, at - start);
+        kind = !listed(words().word_prefixes, head) && (ends_with_kind(head) || listed(words().kind_words, head));
+      } else {
+        kind = kind_before(t, start, false);
+      }
+      if (kind && !labels_own_number(text, end)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool kind_named_beside(const CodeText& text, std::size_t offset, std::size_t length) {
+  const std::string_view t = text.folded.text;
+  // As far as kBesideReach bytes either side: a paragraph further off, or a
+  // long one's far end, is another matter (and a large mail is read in time
+  // linear in its size).
+  constexpr std::size_t kBesideReach = 600;
+  const std::size_t floor = offset > kBesideReach ? offset - kBesideReach : 0;
+  const std::size_t ceiling = std::min(t.size(), offset + length + kBesideReach);
+  const std::size_t before = past_blank_lines(t, paragraph_start(t, offset, floor), false, floor);
+  const std::size_t after = past_blank_lines(t, paragraph_end(t, offset + length, ceiling), true, ceiling);
+  const std::size_t from = before <= floor ? floor : paragraph_start(t, before - 1, floor);
+  const std::size_t to = after >= ceiling ? ceiling : paragraph_end(t, after, ceiling);
+  if (names_kind_in(text, from, to)) return true;
+  const std::string_view token = t.substr(offset, length);
+  const bool letters = std::any_of(token.begin(), token.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  return letters && tells_price(t.substr(from, to - from));
+}
+
+bool asked_for_in_sentence(const CodeText& text, std::size_t offset, std::size_t length) {
+  static const text::PatternSet requests(words().request_phrases);
+  const std::string_view t = text.folded.text;
+  // The sentence as far as kAskReach bytes either side of the token.
+  constexpr std::size_t kAskReach = 240;
+  std::size_t from = offset;
+  while (from > 0 && offset - from < kAskReach && !ends_sentence(text::decode_before(t, from).value)) {
+    from = text::decode_before(t, from).offset;
+  }
+  std::size_t to = offset + length;
+  while (to < t.size() && to - offset < kAskReach && !ends_sentence(text::decode_at(t, to).value)) {
+    to += text::decode_at(t, to).length;
+  }
+  if (!requests.contains_any(t.substr(from, to - from))) return false;
+  // No kind named anywhere in the sentence ("… to complete your order
+  // pickup").
+  return !sentence_names_kind(text, offset, length) && !names_kind_words_in(text, offset + length, to);
 }
 
 bool kind_named_near(const CodeText& text, std::size_t offset, std::size_t length) {

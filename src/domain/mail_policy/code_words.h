@@ -70,6 +70,22 @@ bool kind_beside_word(std::string_view folded, std::size_t start, std::size_t en
 // labels ("Code: RB58213") is then that kind's.
 bool names_codes_of_a_kind(const CodeText& text);
 
+// Whether the words beside the token at [offset, offset + length) of the
+// folded text (its paragraph and the paragraphs right before and after it)
+// name the kind of a number the bare word for a code labels: the word for
+// a code with a kind before it that labels no number of its own ("Please
+// quote your booking code" under "Code: RB58213"), or, for a token with
+// letters, a share or a price ("20 % de réduction" over "Code : ETE20").
+// A word further off in the mail names another number.
+bool kind_named_beside(const CodeText& text, std::size_t offset, std::size_t length);
+
+// Whether the sentence of the token at [offset, offset + length) of the
+// folded text asks for it as a code: it holds a request phrase
+// (language_words.h: "to sign in", "um sich anzumelden") and names no
+// other kind of number ("Enter code 207461 to sign in"; not "Use code
+// PICKUP7 to complete your order").
+bool asked_for_in_sentence(const CodeText& text, std::size_t offset, std::size_t length);
+
 // Whether a kind names the token at [offset, offset + length) of the folded
 // text where it stands: right before it (kind_named_right_before) or among
 // the few words after it in its sentence ("48213377 numaralı siparişiniz").

@@ -176,23 +176,18 @@ std::vector<TextCode> text_codes_of(const CodeText& prepared, bool words) {
   std::vector<Found> found;
   bool with_digit = false;
   bool code_like = false;
-  // A text without a code keyword that calls its codes a kind of their own
-  // ("Please quote your booking code") gives that kind's number after the
-  // bare word for a code ("Code: RB58213").
-  std::optional<bool> codes_of_a_kind;
-  const auto words_name_codes = [&] {
-    if (!codes_of_a_kind) {
-      codes_of_a_kind = prepared.any_code_keyword_starts.empty() && names_codes_of_a_kind(prepared);
-    }
-    return !*codes_of_a_kind;
-  };
   for (const CodeToken& token : prepared.tokens) {
     bool by_keyword = false;
     bool code = false;
     if (token.code_like) {
       by_keyword = is_labelled_code(prepared, token.offset, token.length);
+      // The bare word for a code labels a number of the kind the words
+      // beside it name ("Code: RB58213" over "Please quote your booking
+      // code"), unless its own sentence asks for it as a code.
       code = by_keyword || (named_by_code_word(prepared, token.offset, token.length) &&
-                            !is_order_number(prepared, token.offset, token.length) && words_name_codes());
+                            !is_order_number(prepared, token.offset, token.length) &&
+                            (asked_for_in_sentence(prepared, token.offset, token.length) ||
+                             !kind_named_beside(prepared, token.offset, token.length)));
     } else {
       by_keyword = words && !is_stop_word(token.value) && is_keyword_adjacent(prepared, token.offset, token.length) &&
                    is_labelled_code(prepared, token.offset, token.length);

@@ -12,8 +12,9 @@
 // codes are the tokens of what it says (its framing blanked, framing.h)
 // that a code keyword labels (labelled_code.h) or the word for a code names
 // (code_words.h), unless the mail calls them an order, invoice or tracking
-// number, or, without a code keyword, calls its codes a kind of their own
-// ("booking code"); a word of its sender's name is none. Beside a labelled
+// number, or, for the word for a code alone, the words beside them name
+// their kind (code_words.h kind_named_beside: "Please quote your booking
+// code" under "Code: RB58213"); a word of its sender's name is none. Beside a labelled
 // code with digits, the words of a text written in capitals around a label
 // in capitals ("YOUR VERIFICATION CODE IS 551223") are no second codes.
 #ifndef TOVU_DOMAIN_MAIL_POLICY_CODES_H_

@@ -49,9 +49,28 @@ bool holds_word(std::string_view lowered, std::span<const std::string_view> list
   return false;
 }
 
-// Where a greeting that opens `line` ends: after its first mark, else at
-// the line's end.
-std::size_t greeting_end(std::string_view line) {
+// The length of the word of `list` that `lowered` opens with, 0 when none.
+std::size_t opening(std::string_view lowered, std::span<const std::string_view> list) {
+  for (const std::string_view word : list) {
+    if (word_at(lowered, 0, word)) return word.size();
+  }
+  return 0;
+}
+
+// How many words and characters may stand before the mark that ends a
+// greeting ("Sehr geehrte Frau Wagner,", "尊敬的王先生："); a line that goes
+// on longer without one says something after a name of two words at most
+// ("Hi Maya we noticed a new sign-in from Lyon.").
+constexpr std::size_t kGreetingWords = 5;
+constexpr std::size_t kGreetingCharacters = 40;
+constexpr std::size_t kNameWords = 2;
+
+// Where a greeting of `opened` bytes that opens `line` ends: after its
+// first mark, near its start; else after the name that follows it.
+std::size_t greeting_end(std::string_view line, std::size_t opened) {
+  std::size_t words = 0;
+  std::size_t characters = 0;
+  bool in_word = false;
   for (std::size_t at = 0; at < line.size();) {
     const text::Scalar scalar = text::decode_at(line, at);
     at += scalar.length;
@@ -62,8 +81,28 @@ std::size_t greeting_end(std::string_view line) {
       default:
         break;
     }
+    const bool space = text::is_white_space(scalar.value);
+    if (!space && !in_word) ++words;
+    in_word = !space;
+    if (++characters > kGreetingCharacters || words > kGreetingWords) break;
   }
-  return line.size();
+  if (characters <= kGreetingCharacters && words <= kGreetingWords) return line.size();
+  // No mark near its start: the greeting and the name after it.
+  std::size_t end = opened;
+  for (std::size_t name = 0; name < kNameWords; ++name) {
+    std::size_t next = end;
+    while (next < line.size() && text::is_white_space(text::decode_at(line, next).value)) {
+      next += text::decode_at(line, next).length;
+    }
+    if (next == end && end != opened) break;
+    std::size_t word_end = next;
+    while (word_end < line.size() && !text::is_white_space(text::decode_at(line, word_end).value)) {
+      word_end += text::decode_at(line, word_end).length;
+    }
+    if (word_end == next) break;
+    end = word_end;
+  }
+  return end;
 }
 
 // Whether `lowered`, a trimmed line, opens with the sender's name and
@@ -268,8 +307,8 @@ std::string without_framing(std::string_view body, std::string_view sender_name)
         (short_line && (names_sender(lowered, sender) || holds_word(lowered, words().reference_labels))) ||
         (!line.empty() && is_reference_shape(line))) {
       blank(out, offset, offset + line.size());
-    } else if (opens_with(lowered, words().greetings)) {
-      blank(out, offset, offset + greeting_end(line));
+    } else if (const std::size_t opened = opening(lowered, words().greetings); opened > 0) {
+      blank(out, offset, offset + greeting_end(line, opened));
     }
     start = end + 1;
   }

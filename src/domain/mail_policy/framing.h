@@ -3,7 +3,9 @@
 // of its own, a footer. None of it ever reports anything about an account.
 //
 // A line that opens with a greeting, a welcome or a thanks ("Hello Anna,",
-// "尊敬的用户：", "Thanks for signing up!") frames up to its first mark; a
+// "尊敬的用户：", "Thanks for signing up!") frames up to its first mark, where
+// that stands within a few words, else the greeting and a name of two
+// words after it ("Hi Maya we noticed a new sign-in…" says what follows); a
 // line that opens with a sign-off ("Best regards", "此致", "Mit
 // freundlichen Grüßen") frames the rest of the body; a line that names the
 // sender or a team ("Account Security, ref 7731", "The Example Team"), holds

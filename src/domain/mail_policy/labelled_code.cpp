@@ -117,6 +117,21 @@ std::optional<std::size_t> last_code_like_end(const CodeText& text, std::size_t 
   return std::nullopt;
 }
 
+// The end of the last code-like token in [from, to) whose kind no word
+// right before it names (code_words.h kind_named_right_before).
+std::optional<std::size_t> last_unnamed_code_like_end(const CodeText& text, std::size_t from, std::size_t to) {
+  const std::span<const CodeToken> tokens = text.tokens_in(from, to);
+  for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
+    if (it->code_like && !kind_named_right_before(text, it->offset)) return it->offset + it->length;
+  }
+  return std::nullopt;
+}
+
+// How many words stand in [from, to) of `text`.
+std::size_t word_count_between(std::string_view text, std::size_t from, std::size_t to) {
+  return text::split_white_space(text.substr(from, to - from)).size();
+}
+
 // Offset of the first character at or after `at` that `skip` does not hold for.
 template <class Predicate>
 std::size_t skip_forward(std::string_view text, std::size_t at, Predicate skip) {
@@ -204,7 +219,9 @@ bool names_it_aside(std::string_view between) {
 
 // An order keyword right after a token that ends at `end`, with at most
 // delimiters or a link phrase between: "123456 is your order number",
-// "123456，订单号", or set aside after it (names_it_aside).
+// "123456，订单号", or set aside after it (names_it_aside). A label on a
+// later line, or one with a number of its own after it, names that number
+// ("Your code:\n\n482913\n\nInvoice number: 20270000").
 bool order_keyword_right_after(const CodeText& text, std::size_t end, std::size_t after_end) {
   const std::string_view lowered = text.folded.text;
   for (const std::size_t k : text.order_keywords_found) {
@@ -215,6 +232,8 @@ bool order_keyword_right_after(const CodeText& text, std::size_t end, std::size_
     // An order label that opens a line below names the number after it
     // ("Code: 4SLV" over "订单号: 90417725").
     if (between.find('\n') != std::string_view::npos) continue;
+    const std::size_t label_end = *at + words().order_keywords[k].size();
+    if (last_code_like_end(text, label_end, std::min(lowered.find('\n', label_end), lowered.size()))) continue;
     if (is_empty_or_link_phrase(between) || names_it_aside(between)) return true;
   }
   return false;
@@ -253,7 +272,12 @@ bool is_labelled_code(const CodeText& text, std::size_t p, std::size_t n) {
   if (names_order_number(text, p, end, after_end, code_before, order_before)) return false;
   if (code_before) {
     const std::size_t from = code_before->start + words().code_keywords[code_before->index].size();
-    const std::optional<std::size_t> last = last_code_like_end(text, from, p);
+    // A number with a label of its own between the keyword and the token
+    // is that label's ("Verification code for customer no. 88120453:
+    // 551234"), and so is the token where such a label stands right before
+    // it, words after the keyword.
+    if (kind_named_right_before(text, p) && word_count_between(lowered, from, p) >= 3) return false;
+    const std::optional<std::size_t> last = last_unnamed_code_like_end(text, from, p);
     if (!last) return true;
     // A list of codes after one keyword: "验证码 123456 或 654321".
     const std::string_view between = text::trim_if(text::trim(lowered.substr(*last, p - *last)), is_list_comma);

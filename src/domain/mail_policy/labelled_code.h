@@ -1,8 +1,11 @@
 // Whether a text calls one of its code tokens a verification code.
 //
 // `is_labelled_code` looks 90 characters either side of the token: a code
-// keyword before it (with nothing code-like in between, or only a list of
-// codes joined by connectors such as "或"), or right after it ("是您的验证码",
+// keyword before it (with nothing code-like in between but numbers with a
+// label of their own, "Verification code for customer no. 88120453:
+// 551234", or only a list of codes joined by connectors such as "或"; a
+// token with such a label right before it, words after the keyword, is
+// that label's), or right after it ("是您的验证码",
 // "is your verification code"), labels it; an order, invoice or tracking
 // keyword closer before it, or right after it, makes it that number instead;
 // a token inside a keyword is a piece of the label, never a code.

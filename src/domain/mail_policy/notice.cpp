@@ -42,15 +42,27 @@ bool is_blank(std::string_view text) {
   return true;
 }
 
+// Whether a word for a code is written joined to the words around it and
+// found inside them: those of Katakana and Hangul ("コードを", "코드를"); a
+// Han character stands in too many words of its own ("号码").
+bool found_inside_words(std::string_view word) {
+  const char32_t first = text::decode_at(word, 0).value;
+  return (first >= 0x30A0 && first <= 0x30FF) || (first >= 0xAC00 && first <= 0xD7AF) ||
+         (first >= 0x1100 && first <= 0x11FF);
+}
+
 // Whether `folded` holds the word for a code of a language with no letter
-// or digit right before or after it and no kind beside it ("κωδικός
-// πρόσβασης" is a password).
+// or digit right before or after it (a plural "s" aside: "codes",
+// "códigos"; inside the words of a script that joins them) and no kind
+// beside it ("κωδικός πρόσβασης" is a password).
 bool holds_code_word(std::string_view folded) {
   for (const std::string_view word : words().code_words) {
+    const bool inside = found_inside_words(word);
     for (std::size_t at = folded.find(word); at != std::string_view::npos; at = folded.find(word, at + 1)) {
-      const std::size_t end = at + word.size();
-      if (at > 0 && text::is_alphanumeric(text::decode_before(folded, at).value)) continue;
-      if (end < folded.size() && text::is_alphanumeric(text::decode_at(folded, end).value)) continue;
+      std::size_t end = at + word.size();
+      if (end < folded.size() && folded[end] == 's' && static_cast<unsigned char>(word.back()) < 0x80) ++end;
+      if (!inside && at > 0 && text::is_alphanumeric(text::decode_before(folded, at).value)) continue;
+      if (!inside && end < folded.size() && text::is_alphanumeric(text::decode_at(folded, end).value)) continue;
       if (kind_beside_word(folded, at, end)) continue;
       return true;
     }
@@ -68,6 +80,61 @@ bool says_more(std::string_view clause, const std::vector<std::string>& codes) {
   return code_spans(clause, codes).empty();
 }
 
+// The notice keywords of `folded` (a clause, folded) that name an event:
+// those not inside a phrase that tells why a code is sent ("Let's get your
+// email verified", "验证通过后即可完成注册"), each as (start, end).
+std::vector<std::pair<std::size_t, std::size_t>> event_words(std::string_view folded) {
+  static const text::PatternSet keywords(words().notice_keywords);
+  static const text::PatternSet requests(words().request_phrases);
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  const auto found = keywords.find_all(folded);
+  std::optional<std::vector<std::pair<std::size_t, std::size_t>>> asked;  // read once a keyword is found
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    for (const std::size_t at : found[k]) {
+      if (!asked) {
+        asked.emplace();
+        const auto phrases = requests.find_all(folded);
+        for (std::size_t r = 0; r < phrases.size(); ++r) {
+          for (const std::size_t from : phrases[r]) asked->emplace_back(from, from + words().request_phrases[r].size());
+        }
+      }
+      const std::size_t end = at + words().notice_keywords[k].size();
+      const bool inside = std::any_of(asked->begin(), asked->end(),
+                                      [&](const auto& phrase) { return at < phrase.second && end > phrase.first; });
+      if (!inside) out.emplace_back(at, end);
+    }
+  }
+  return out;
+}
+
+// Whether a clause that holds event words (`events`, in its folded form)
+// says more than those words, a code and advice about it: the event of the
+// code's own clause ("Mit dem Code 551234 wurde ein neues Gerät
+// hinzugefügt"), not a code that expires ("验证码482913即将到期").
+bool event_beside_code(std::string_view clause, const std::vector<std::pair<std::size_t, std::size_t>>& events,
+                       const std::vector<std::string>& codes) {
+  static const text::PatternSet advice(words().advice_phrases);
+  static const text::PatternSet labels(words().code_keywords);
+  static const text::PatternSet code_words(words().code_words);
+  std::string folded = text::fold_text(clause).text;
+  const std::string read = folded;
+  const auto blank_out = [&folded](std::size_t from, std::size_t to) {
+    for (std::size_t at = from; at < to && at < folded.size(); ++at) folded[at] = ' ';
+  };
+  for (const auto& [from, to] : events) blank_out(from, to);
+  const auto blank_all = [&](const text::PatternSet& set, const std::vector<std::string_view>& list) {
+    const auto found = set.find_all(read);
+    for (std::size_t k = 0; k < found.size(); ++k) {
+      for (const std::size_t at : found[k]) blank_out(at, at + list[k].size());
+    }
+  };
+  blank_all(advice, words().advice_phrases);
+  blank_all(labels, words().code_keywords);
+  blank_all(code_words, words().code_words);
+  for (const TextSpan& span : code_spans(read, codes)) blank_out(span.offset, span.offset + span.length);
+  return is_substantial(without_headings(folded));
+}
+
 // The words of the tables are read in the text folded (text::fold_text:
 // lower case, "İ" and "ı" as "i"), as they are written.
 bool notice_in(std::string_view text) {
@@ -80,15 +147,18 @@ bool notice_in(std::string_view text) {
   for (const std::vector<std::string_view>& sentence : spoken::sentences_of(text)) {
     bool notice = heading;
     bool blank = true;
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> events;
     for (const std::string_view clause : sentence) {
-      const std::string words = text::fold_text(clause).text;
-      notice = notice || keywords.contains_any(words);
-      blank = blank && is_blank(without_headings(words));
+      const std::string folded = text::fold_text(clause).text;
+      events.push_back(event_words(folded));
+      notice = notice || !events.back().empty();
+      blank = blank && is_blank(without_headings(folded));
     }
     if (!notice) continue;
     if (!codes) codes = text_codes(text);
-    for (const std::string_view clause : sentence) {
-      if (says_more(clause, *codes)) return true;
+    for (std::size_t i = 0; i < sentence.size(); ++i) {
+      if (says_more(sentence[i], *codes)) return true;
+      if (!events[i].empty() && event_beside_code(sentence[i], events[i], *codes)) return true;
     }
     heading = blank;
   }
@@ -132,7 +202,57 @@ bool ends_sentence_at(std::string_view text, std::size_t at) {
   }
 }
 
+bool is_digit_at(std::string_view text, std::size_t at) {
+  return at < text.size() && text[at] >= '0' && text[at] <= '9';
+}
+
+// The end of the run of ASCII digits that starts at `at`.
+std::size_t digits_end(std::string_view text, std::size_t at) {
+  while (is_digit_at(text, at)) ++at;
+  return at;
+}
+
 }  // namespace
+
+bool tells_when(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    if (!is_digit_at(text, at) || (at > 0 && is_digit_at(text, at - 1))) {
+      ++at;
+      continue;
+    }
+    const std::size_t first = digits_end(text, at);
+    const std::size_t length = first - at;
+    const std::string_view rest = text.substr(first);
+    // A time of day: one or two digits, a colon or "h" and two digits; or
+    // the hour word of a script without spaces.
+    if (length <= 2 && rest.size() >= 3 && (rest[0] == ':' || rest[0] == 'h') && is_digit_at(rest, 1) &&
+        is_digit_at(rest, 2) && !is_digit_at(rest, 3)) {
+      return true;
+    }
+    // (Not a number of hours: "24時間", "5시간".)
+    for (const std::string_view mark : {"時", "时", "点", "點", "시", "年", "년"}) {
+      if (rest.starts_with(mark) && !rest.starts_with("時間") && !rest.starts_with("시간")) return true;
+    }
+    if (length <= 2 && (rest.starts_with("月") || rest.starts_with("월"))) return true;
+    // A date in digits, or an IP address: three or four groups of digits
+    // parted by one mark each ("03.03.2027", "2027-03-04", "203.0.113.5").
+    std::size_t groups = 1;
+    std::size_t longest = length;
+    char mark = '\0';
+    std::size_t next = first;
+    while (next + 1 < text.size() && (text[next] == '.' || text[next] == '/' || text[next] == '-') &&
+           (mark == '\0' || text[next] == mark) && is_digit_at(text, next + 1)) {
+      mark = text[next];
+      const std::size_t end = digits_end(text, next + 1);
+      longest = std::max(longest, end - next - 1);
+      ++groups;
+      next = end;
+    }
+    if (longest <= 4 && (groups == 3 || (groups == 4 && mark == '.'))) return true;
+    at = next;
+  }
+  return false;
+}
 
 bool is_substantial(std::string_view line) {
   const std::string_view trimmed = text::trim(line);

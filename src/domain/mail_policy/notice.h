@@ -29,10 +29,14 @@
 namespace tovu::domain::mail_policy {
 
 // Whether the text holds a substantive-notice keyword (language_words.h,
-// compared in the folded text, text::fold_text) in a sentence with a clause that says
-// more than a code and advice about it. A heading with nothing beside it
-// heads the sentence after it, and counts at the end of the text (a
-// subject read alone).
+// compared in the folded text, text::fold_text), not inside a phrase that
+// tells why a code is sent ("Let's get your email verified"), in a
+// sentence with a clause that says more than a code and advice about it,
+// or in a clause that says more than the keyword, a code and advice (the
+// event of the clause that gives the code: "Mit dem Code 551234 wurde ein
+// neues Gerät hinzugefügt"; not "验证码482913即将到期"). A heading with
+// nothing beside it heads the sentence after it, and counts at the end of
+// the text (a subject read alone).
 bool has_substantive_notice(std::string_view text);
 
 // The same of `lowered`, already lower-cased.
@@ -43,6 +47,12 @@ bool has_substantive_notice_lowered(std::string_view lowered);
 bool says_more_than_code(std::string_view text);
 // The same, `codes` (those the text may hold) counted as codes too.
 bool says_more_than_codes(std::string_view text, const std::vector<std::string>& codes);
+
+// Whether a text says when something happened: a time of day ("09:12",
+// "9h12", "9時12分", "09시"), a date in digits ("03.03.2027", "2027-03-04",
+// "3/4/27", "2027年3月", "3月4日") or an IP address ("203.0.113.5"). Advice
+// about a code says how long it stays valid, never when it was used.
+bool tells_when(std::string_view text);
 
 // Whether a line of what a mail says reports something by its length: a
 // few words, or a few characters of a script written without spaces; a

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "base/text/search.h"
 #include "base/text/unicode.h"
@@ -84,15 +85,30 @@ bool parts_clauses(char32_t c) {
 
 // Whether digits written in groups are shaped as a phone number or a date
 // rather than a code: three groups or more ("213 456 789", "2027-03-04").
-// A code is written in two at most ("615 092", "7304-1958").
+// A code is written in two at most ("615 092", "7304-1958"), or read out
+// digit by digit or in pairs, spaced evenly ("4 8 2 9 1 3", "48 29 13").
 bool is_phone_or_date_shape(std::string_view spelled) {
   std::size_t separators = 0;
+  bool spaces_only = true;
+  std::vector<std::size_t> groups(1, 0);
   for (std::size_t at = 0; at < spelled.size();) {
     const text::Scalar scalar = text::decode_at(spelled, at);
-    if (group_separator(scalar.value) != GroupSeparator::kNone) ++separators;
+    const GroupSeparator separator = group_separator(scalar.value);
+    if (separator != GroupSeparator::kNone) {
+      ++separators;
+      spaces_only = spaces_only && separator == GroupSeparator::kSpace;
+      groups.push_back(0);
+    } else {
+      ++groups.back();
+    }
     at += scalar.length;
   }
-  return separators >= 2;
+  if (separators < 2) return false;
+  const std::size_t size = groups.front();
+  const bool even = std::all_of(groups.begin(), groups.end(), [&](std::size_t g) { return g == size; });
+  const std::size_t digits = size * groups.size();
+  const bool read_out = spaces_only && even && ((size == 1 && digits >= 4 && digits <= 8) || (size == 2 && digits == 6));
+  return !read_out;
 }
 
 // The candidate the mail gives itself: its one code-like code, with the
@@ -184,6 +200,41 @@ struct Written {
   std::size_t lines_end = 0;           // of the lines that quote it
 };
 
+// Whether the token at [start, end) of `text` stands alone on its line in a
+// list: the next or the last line that is not blank holds nothing but one
+// token of the same shape ("4829 1735" among backup codes).
+bool in_list_of_codes(std::string_view text, std::size_t start, std::size_t end) {
+  const std::size_t from = line_start(text, start);
+  const std::size_t to = line_end(text, start);
+  if (!blank_between(text, from, start) || !blank_between(text, end, to)) return false;
+  const auto shape = [](std::string_view token) {
+    std::string out;
+    for (const char c : text::trim(token)) {
+      out.push_back(c >= '0' && c <= '9' ? '9' : ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ? 'a' : c);
+    }
+    return out;
+  };
+  const std::string own = shape(text.substr(start, end - start));
+  // The line beside, a blank line between allowed.
+  const auto beside = [&](bool below) -> std::string_view {
+    std::size_t at = below ? to : from;
+    for (int lines = 0; lines < 2; ++lines) {
+      if (below ? at >= text.size() : at == 0) return {};
+      const std::size_t next_from = below ? at + 1 : line_start(text, at - 1);
+      const std::size_t next_to = below ? line_end(text, at + 1) : at - 1;
+      const std::string_view line = text::trim(text.substr(next_from, next_to - next_from));
+      if (!line.empty()) return line;
+      at = below ? next_to : next_from;
+    }
+    return {};
+  };
+  for (const bool below : {true, false}) {
+    const std::string_view line = beside(below);
+    if (!line.empty() && shape(line) == own) return true;
+  }
+  return false;
+}
+
 std::vector<Written> written_as_code(const MailReading& mail, const std::string& code) {
   const std::string_view text = mail.texts->text;
   const CodeText& prepared = mail.texts->prepared;
@@ -197,7 +248,15 @@ std::vector<Written> written_as_code(const MailReading& mail, const std::string&
         !std::any_of(spelled.begin(), spelled.end(), [](char c) { return c == '&'; })) {
       continue;
     }
-    if (is_phone_or_date_shape(spelled)) continue;
+    // Three groups or more are a phone number or a date, unless a label
+    // right before them joins them into one code ("Your sign-in code: 48 29
+    // 13", "7 3 0 5 1 8" alone under its label).
+    const auto token = std::lower_bound(
+        prepared.tokens.begin(), prepared.tokens.end(), span.offset,
+        [](const CodeToken& each, std::size_t offset) { return each.source_offset < offset; });
+    const bool joined = token != prepared.tokens.end() && token->source_offset == span.offset &&
+                        token->source_length == span.length && token->value == code;
+    if (!joined && is_phone_or_date_shape(spelled)) continue;
     // A piece of a longer run of letters and digits is none; letters of a
     // script without capitals part words from codes ("验证码482913").
     const auto joins = [](char32_t c) {
@@ -248,6 +307,16 @@ MailReading read_mail(const MailMessage& message) {
   for (TextCode& code : text_codes_of(content, false)) {
     if (code.by_keyword) mail.keyword_codes.push_back(code.value);
     mail.codes.push_back(std::move(code.value));
+  }
+  // A code the word for a code names in a sentence that asks for it
+  // ("Enter code 207461 to sign in") is labelled as plainly as a code
+  // keyword labels one: the mail's decisive words.
+  for (const CodeToken& token : content.tokens) {
+    if (!token.code_like || std::find(mail.codes.begin(), mail.codes.end(), token.value) == mail.codes.end() ||
+        std::find(mail.keyword_codes.begin(), mail.keyword_codes.end(), token.value) != mail.keyword_codes.end()) {
+      continue;
+    }
+    if (asked_for_in_sentence(content, token.offset, token.length)) mail.keyword_codes.push_back(token.value);
   }
   mail.codes_of_a_kind = mail.keyword_codes.empty() && names_codes_of_a_kind(content);
   mail.tells_price = tells_price(content.folded.text);
@@ -309,12 +378,8 @@ bool holds(const MailReading& mail, std::string_view code) {
 
 bool grounds(const MailReading& mail, const CodeCandidate& candidate) {
   const std::optional<std::string> code = code_value(candidate.code);
-  if (!code || !is_code_like(*code) || mail.codes_of_a_kind || discount_of(mail, *code)) return false;
+  if (!code || !is_code_like(*code)) return false;
   if (candidate.evidence.empty() || text::scalar_count(candidate.evidence) > kMaxEvidenceCharacters) return false;
-  // A mail that labels a second code leaves it open which one is meant.
-  if (std::any_of(mail.codes.begin(), mail.codes.end(), [&](const std::string& other) { return other != *code; })) {
-    return false;
-  }
   const std::string_view text = mail.texts->text;
   const auto quote = content::match_source_quote(text, candidate.evidence);
   if (!quote) return false;
@@ -343,6 +408,24 @@ bool grounds(const MailReading& mail, const CodeCandidate& candidate) {
     }
   }
   if (!chosen) return false;
+  // A second code labelled in the lines the evidence quotes leaves it open
+  // which one is meant; one labelled elsewhere in the mail is another
+  // matter.
+  const std::string_view quoted = text.substr(from, chosen->lines_end - from);
+  for (const std::string& other : mail.codes) {
+    if (other != *code && !code_spans(quoted, {other}).empty()) return false;
+  }
+  // One of a list of codes, each alone on its line ("4829 1735" over "6610
+  // 2948"), is not the code.
+  if (in_list_of_codes(text, chosen->start, chosen->end)) return false;
+  // The words beside a number the bare word for a code labels, or none,
+  // may name its kind; a code keyword's label, or its own sentence asking
+  // for it, stands whatever they say.
+  if (!is_labelled_code(prepared, chosen->offset, chosen->length) &&
+      !asked_for_in_sentence(prepared, chosen->offset, chosen->length) &&
+      kind_named_beside(prepared, chosen->offset, chosen->length)) {
+    return false;
+  }
   if (labelled) return true;
   // Unlabelled, it names no other kind in its sentence, and nothing else
   // code-like of no other kind stands there beside it.
@@ -393,15 +476,98 @@ QuoteSpan find_quote(const MailReading& mail, std::string_view quote) {
   return span;
 }
 
-bool reports(const MailReading& mail, std::string_view quote, const std::vector<std::string>& codes) {
+namespace {
+
+// [from, to) of `content` widened to the whole clauses it stands in.
+std::pair<std::size_t, std::size_t> whole_clauses(std::string_view content, std::size_t from, std::size_t to) {
+  while (from > 0 && !parts_clauses(text::decode_before(content, from).value)) {
+    from = text::decode_before(content, from).offset;
+  }
+  while (to < content.size() && !parts_clauses(text::decode_at(content, to).value)) {
+    to += text::decode_at(content, to).length;
+  }
+  return {from, to};
+}
+
+// The stretches of `content` that are a code's own, for each place it
+// writes one of `codes`: the clause that holds it, and a label that ends
+// in a colon right before it ("Az Ön ellenőrző kódja: 462087"), on its line
+// or on the line above a code alone on its own.
+std::vector<std::pair<std::size_t, std::size_t>> code_stretches(std::string_view content,
+                                                                const std::vector<std::string>& codes) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  if (codes.empty()) return out;
+  for (const TextSpan& span : code_spans(content, codes)) {
+    auto [start, end] = whole_clauses(content, span.offset, span.offset + span.length);
+    std::size_t before = start;
+    while (before > 0 && text::is_white_space(text::decode_before(content, before).value)) {
+      before = text::decode_before(content, before).offset;
+    }
+    const char32_t mark = before > 0 ? text::decode_before(content, before).value : U'\0';
+    if (mark == U':' || mark == U'：') {
+      const std::size_t colon = text::decode_before(content, before).offset;
+      start = whole_clauses(content, colon, colon).first;
+    }
+    out.emplace_back(start, end);
+  }
+  return out;
+}
+
+// Whether a clause of `content` at [from, to) that follows a code tells an
+// event rather than advice about the code or the details of its request:
+// it says when it happened (notice.h tells_when), not how long the code
+// stays valid nor on what condition, and it is no value of a label on its
+// line ("Requested: 3 March 2027, 09:12 from Chrome").
+bool tells_event_after_code(std::string_view content, std::size_t from, std::size_t to) {
+  static const text::PatternSet validity(words().validity_markers);
+  static const text::PatternSet conditions(words().conditional_words);
+  const std::string_view clause = content.substr(from, to - from);
+  const std::string lowered = text::to_lower(clause);
+  if (!tells_when(clause) || validity.contains_any(lowered) || conditions.contains_any(lowered + " ")) return false;
+  // A colon of a label: a full-width one, or one before white space ("09:12"
+  // is a time).
+  const std::size_t line = line_start(content, from);
+  for (std::size_t at = line; at < from;) {
+    const text::Scalar scalar = text::decode_at(content, at);
+    at += scalar.length;
+    if (scalar.value == U'：' ||
+        (scalar.value == U':' && (at >= content.size() || text::is_white_space(text::decode_at(content, at).value)))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a short sentence gives only a detail beside the code: a price,
+// or a number whose own label names its kind ("Total: £49.90, paid by
+// card.", "Your booking code: 4HT9QZ"). Such a line says what a payment or
+// a booking is, not that something happened; a longer sentence may tell
+// what happened to them ("Your card ending 4417 was charged £49.90 …").
+bool gives_detail(std::string_view sentence) {
+  constexpr std::size_t kDetailWords = 8;
+  if (text::split_white_space(sentence).size() > kDetailWords) return false;
+  const CodeText prepared = prepare_code_text(sentence);
+  if (tells_price(prepared.folded.text)) return true;
+  return std::any_of(prepared.tokens.begin(), prepared.tokens.end(), [&](const CodeToken& token) {
+    return token.code_like && has_digit(token.value) && names_other_kind(prepared, token.offset, token.length, false);
+  });
+}
+
+}  // namespace
+
+Reported reported_by(const MailReading& mail, std::string_view quote, const std::vector<std::string>& codes) {
   const QuoteSpan span = find_quote(mail, quote);
-  if (!span.in_text || !span.outside_framing) return false;
+  if (!span.in_text || !span.outside_framing) return Reported::nothing;
   const ReadTexts& texts = *mail.texts;
   // A quote that the framing writes too (the team line whose name the mail
   // also writes above it) is a quote of the framing.
   const std::string_view quoted = std::string_view(texts.text).substr(span.offset, span.length);
   for (std::size_t at = texts.text.find(quoted); at != std::string::npos; at = texts.text.find(quoted, at + 1)) {
-    if (blank_between(texts.content, at, at + quoted.size())) return false;
+    if (blank_between(texts.content, at, at + quoted.size())) return Reported::nothing;
   }
   std::vector<std::string> known = mail.codes;
   add_codes(known, codes);
@@ -409,51 +575,48 @@ bool reports(const MailReading& mail, std::string_view quote, const std::vector<
   // says what its clause says ("Karst Bank 인터넷뱅킹" of the sentence that
   // asks for the code).
   const std::string_view content = content_of(mail);
-  std::size_t start = span.offset;
-  while (start > 0 && !parts_clauses(text::decode_before(content, start).value)) {
-    start = text::decode_before(content, start).offset;
-  }
-  std::size_t end = span.offset + span.length;
-  while (end < content.size() && !parts_clauses(text::decode_at(content, end).value)) {
-    end += text::decode_at(content, end).length;
-  }
-  // What follows the clause of the mail's first code advises about it, and
-  // a label that ends in a colon right before it is the code's own ("Az Ön
-  // ellenőrző kódja: 462087"): only what stands before those reports.
+  const auto [start, end] = whole_clauses(content, span.offset, span.offset + span.length);
+  if (end <= start) return Reported::nothing;
+  // A code's own clause and its label say the code. What follows the first
+  // code in the body mostly advises about it: a clause there reports only
+  // where it tells when something happened.
+  const std::vector<std::pair<std::size_t, std::size_t>> own = code_stretches(content, known);
   const std::size_t body_start = texts.message.subject.size() + 1;
-  if (!known.empty() && end > body_start) {
-    const CodePlace place =
-        code_place(texts.message.body, texts.content.substr(std::min(body_start, texts.content.size())), known);
-    if (place.in_body) {
-      std::size_t limit = body_start + place.clause_start;
-      std::size_t before = limit;
-      while (before > body_start && text::is_white_space(text::decode_before(content, before).value)) {
-        before = text::decode_before(content, before).offset;
-      }
-      const char32_t mark = before > body_start ? text::decode_before(content, before).value : U'\0';
-      if (mark == U':' || mark == U'：') {
-        limit = text::decode_before(content, before).offset;
-        while (limit > body_start && !parts_clauses(text::decode_before(content, limit).value)) {
-          limit = text::decode_before(content, limit).offset;
-        }
-      }
-      end = std::min(end, limit);
-    }
+  std::size_t advice_from = content.size();
+  for (const auto& [from, to] : own) {
+    if (from >= body_start) advice_from = std::min(advice_from, from);
   }
-  if (end <= start) return false;
   // A clause that tells why the code was sent (asked for, or to sign in
   // with) reports no event.
   static const text::PatternSet requests(words().request_phrases);
   const std::string_view said = content.substr(start, end - start);
+  Reported reported = Reported::nothing;
   for (const std::vector<std::string_view>& sentence : spoken::sentences_of(said)) {
+    // A label's clause and its number's are one detail ("Your booking code:" "4HT9QZ").
+    const bool detail = !sentence.empty() && gives_detail(std::string_view(
+                                                 sentence.front().data(), static_cast<std::size_t>(
+                                                     sentence.back().data() + sentence.back().size() - sentence.front().data())));
     for (const std::string_view clause : sentence) {
-      if (is_substantial(clause) && !requests.contains_any(text::to_lower(clause)) &&
-          says_more_than_codes(clause, known)) {
-        return true;
+      if (clause.empty()) continue;
+      const std::size_t from = static_cast<std::size_t>(clause.data() - content.data());
+      const std::size_t to = from + clause.size();
+      const bool codes_own = std::any_of(own.begin(), own.end(), [&](const auto& stretch) {
+        return from < stretch.second && to > stretch.first;
+      });
+      if (codes_own || (from >= advice_from && !tells_event_after_code(content, from, to))) continue;
+      if (!is_substantial(clause) || requests.contains_any(text::to_lower(clause)) ||
+          !says_more_than_codes(clause, known) || detail) {
+        continue;
       }
+      if (from >= body_start) return Reported::in_body;
+      reported = Reported::in_subject;
     }
   }
-  return false;
+  return reported;
+}
+
+bool reports(const MailReading& mail, std::string_view quote, const std::vector<std::string>& codes) {
+  return reported_by(mail, quote, codes) == Reported::in_body;
 }
 
 std::vector<std::string> named_codes(const MailReading& mail, std::initializer_list<std::string_view> texts) {

@@ -6,8 +6,10 @@
 // what the rules find there:
 //   - its codes: the code-like tokens of its content that a code keyword
 //     labels or the word for a code names, unless the mail calls them
-//     another kind of number (codes.h mail_codes), and which of them a code
-//     keyword labels;
+//     another kind of number (codes.h mail_codes), and which of them its
+//     decisive words label: a code keyword, or the word for a code in a
+//     sentence that asks for the code (a request phrase of
+//     language_words.h: "Enter code 207461 to sign in");
 //   - whether, no code keyword in it, it calls its codes a kind of their own
 //     ("Please quote your booking code"): then a number its bare word for a
 //     code labels is that kind's, and none it writes is a verification
@@ -48,7 +50,7 @@ struct ReadTexts;
 struct MailReading {
   std::shared_ptr<const ReadTexts> texts;
   std::vector<std::string> codes;          // in ASCII, in the order the text first has them
-  std::vector<std::string> keyword_codes;  // those a code keyword labels
+  std::vector<std::string> keyword_codes;  // those its decisive words label
   bool codes_of_a_kind = false;
   bool tells_price = false;  // a share or a price in what it says
   bool reports_event = false;
@@ -73,13 +75,17 @@ std::string_view content_of(const MailReading& mail);
 bool holds(const MailReading& mail, std::string_view code);
 
 // Whether the candidate stands in the mail as the code it proposes: its
-// code is no stop word and the mail writes it as a code-like token in the
-// line its evidence (at most 400 characters, found in the mail text)
-// quotes, or alone on the line under it; the mail calls no number of that
-// value another kind (a code keyword's or the word for a code's label
-// aside, in the sentence it stands in); no other token with a digit stands
-// in those lines; and the mail labels no other code-like code. The words
-// of the tables add strength (a label in the quote) but are no condition.
+// code is no stop word and the mail writes it as a code-like token (digit
+// groups a label right before them joins count, "48 29 13") in the line its
+// evidence (at most 400 characters, found in the mail text) quotes, or
+// alone on the line under it, and not as one of a list of such lines; the
+// mail calls no number of that value another kind (a code keyword's or the
+// word for a code's label aside, in the sentence it stands in); no other
+// token with a digit stands in those lines; the mail labels no other
+// code-like code; and, unless a code keyword labels it, the words beside it
+// (code_words.h kind_named_beside) name no kind of their own for it. The
+// words of the tables add strength (a label in the quote) but are no
+// condition; a word further off in the mail changes nothing.
 bool grounds(const MailReading& mail, const CodeCandidate& candidate);
 
 // Where a quote of the AI service stands in the mail: found in its subject,
@@ -96,13 +102,23 @@ struct QuoteSpan {
 QuoteSpan find_quote(const MailReading& mail, std::string_view quote);
 
 // Whether a quote, as the AI service wrote it, reports something of the
-// mail beyond its codes: some clause of it where the mail writes it, the
-// framing blanked, before the clause of the mail's first code (what follows
-// a code advises about it), says more than a code (`codes`, those the mail
+// mail beyond its codes: some clause of it where the body writes it, the
+// framing blanked, outside the clause of each code and the label that ends
+// in a colon before it, says more than a code (`codes`, those the mail
 // holds, and the codes, keywords and words for a code its own text names),
 // advice about one (notice.h says_more_than_codes) or why it was sent (a
-// request phrase of language_words.h), in a few words at least.
+// request phrase of language_words.h), in a few words at least. A clause
+// after the mail's first code mostly advises about it: it reports only
+// where it says when something happened (notice.h tells_when) and neither
+// how long the code is valid nor on what condition.
 bool reports(const MailReading& mail, std::string_view quote, const std::vector<std::string>& codes);
+
+// Where such a clause of the quote stands: in the body (reports), or only in
+// the subject, which heads the mail and names what it is about ("Sign in to
+// Example"): a quote of the subject alone bears out no summary of an
+// event, yet never lets a mail the answer flags go silent.
+enum class Reported { nothing, in_subject, in_body };
+Reported reported_by(const MailReading& mail, std::string_view quote, const std::vector<std::string>& codes);
 
 // The codes of the mail that each of `texts` names, in turn, each once
 // (codes.h named_codes).

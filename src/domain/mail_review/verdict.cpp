@@ -103,10 +103,16 @@ Verdict judged(const MailReading& mail, const Analysis& answer) {
   const bool flagged = answer.purpose && answer.purpose->substantive_notice;
   const std::vector<std::string_view> quotes = quotes_of(answer);
   const bool consistent_quotes = quotes_stand(mail, quotes);
+  // A flagged quote that reports something in the body bears the notice
+  // out; one that does so only in the subject keeps the mail heard, by the
+  // neutral sentence.
   bool consistent_notice = false;
+  bool subject_notice = false;
   if (consistent_quotes && flagged) {
     for (const std::string_view quote : quotes) {
-      consistent_notice = consistent_notice || mail_policy::reports(mail, quote, verdict.withheld);
+      const mail_policy::Reported reported = mail_policy::reported_by(mail, quote, verdict.withheld);
+      consistent_notice = consistent_notice || reported == mail_policy::Reported::in_body;
+      subject_notice = subject_notice || reported == mail_policy::Reported::in_subject;
     }
   }
   if (mail.reports_event) return decided(std::move(verdict), Kind::notice, By::words);
@@ -114,7 +120,7 @@ Verdict judged(const MailReading& mail, const Analysis& answer) {
   // with what the mail says: a notice whose event no table names is never
   // silenced.
   if (!mail.keyword_codes.empty() && !consistent_notice) {
-    return decided(std::move(verdict), Kind::code_mail, By::words);
+    return decided(std::move(verdict), subject_notice ? Kind::undecided : Kind::code_mail, By::words);
   }
   if (consistent_quotes) {
     if (kind == kVerificationKind && !flagged) {
@@ -123,6 +129,7 @@ Verdict judged(const MailReading& mail, const Analysis& answer) {
       }
     } else if (flagged) {
       if (consistent_notice) return decided(std::move(verdict), Kind::notice, By::answer);
+      if (subject_notice) return decided(std::move(verdict), Kind::undecided, By::answer);
     } else {
       return decided(std::move(verdict), proposed ? Kind::notice : Kind::ordinary, By::answer);
     }
@@ -132,7 +139,11 @@ Verdict judged(const MailReading& mail, const Analysis& answer) {
   std::vector<std::string> codes = mail.codes;
   if (proposed) mail_policy::add_codes(codes, {*proposed});
   if (codes.empty() && !verdict.panel) return decided(std::move(verdict), Kind::ordinary, By::structure);
-  if (mail_policy::lead_paragraph_above(mail, codes)) return decided(std::move(verdict), Kind::notice, By::structure);
+  // A lead paragraph may tell an event no table names: the mail is heard,
+  // by the sentence that says nothing the mail may not bear out.
+  if (mail_policy::lead_paragraph_above(mail, codes)) {
+    return decided(std::move(verdict), Kind::undecided, By::structure);
+  }
   if (verdict.panel) return decided(std::move(verdict), Kind::code_mail, By::structure);
   // 6. Nothing decides.
   return decided(std::move(verdict), Kind::undecided, By::nothing);

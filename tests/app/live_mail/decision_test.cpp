@@ -156,10 +156,12 @@ TEST_F(LiveDecisionTest, DecidesEachMailOnceByWhatItIs) {
        {Kind::suppressed, {}, {}}, "verification", true, false},
       {"ordinary", "zh", "合同", "请确认合同。", ChatFake::completion(answer("business", "", "请确认合同")),
        {}, "ordinary", false, false},
+      // Without an analysis the mail is heard by the fixed notice, and the
+      // code it labels itself brings its panel.
       {"failed service, likely code, zh", "zh", "登录验证", code_body, testing::fakes::Reply::text(500),
-       {Kind::notice, zh_likely, "zh"}, "uncertain", false, true},
+       {Kind::notice, zh_likely, "zh"}, "uncertain", true, true},
       {"time-out, likely code, en", "en", "登录验证", code_body, stalled, {Kind::notice, en_likely, "en"}, "uncertain",
-       false, true},
+       true, true},
       {"failed service, no code", "zh", "合同", "请确认合同。", testing::fakes::Reply::text(500), {}, "uncertain", false,
        true},
   };

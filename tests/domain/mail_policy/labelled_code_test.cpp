@@ -102,8 +102,9 @@ TEST(IsLabelledCode, FollowsTheKeywordsAroundTheToken) {
       {"12345678 is your order number", "12345678", false},
       {"订单号12345678，验证码654321", "12345678", false},
       {"订单号12345678，验证码654321", "654321", true},
-      {"验证码654321，订单号87654321", "654321", false},
+      {"验证码654321，订单号87654321", "654321", true},  // the order keyword labels a number of its own
       {"验证码654321，订单号87654321", "87654321", false},
+      {"Your verification code:\n\n482913\n\nInvoice number:", "482913", true},  // a label on a later line is its own
       {"验证码 订单号 123456 789012", "789012", true},  // a code-like token after the order keyword
       // Lists of codes after one keyword.
       {"验证码 123456 或 654321", "654321", true},

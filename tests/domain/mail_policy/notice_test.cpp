@@ -61,10 +61,41 @@ TEST(HasSubstantiveNotice, CountsANoticeButNoSafetyLineWhateverItsHeading) {
       {"Email verified. Your code was 482913.", true},
       {"Your ACCOUNT HAS BEEN SUSPENDED.", true},
       {"您的会员即将到期", true},
+      // An event word inside a phrase that tells why the code is sent is no
+      // event; an event in the clause that gives the code is one.
+      {"Let's get your email verified so you can start using Example. Your code is 482913.", false},
+      {"验证码482913，验证通过后即可完成注册。", false},
+      {"Code 551234 added a new device to your account from Porto.", true},
+      {"Mit dem Code 551234 wurde ein neues Gerät hinzugefügt, ein Pixel 8 in Graz.", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(has_substantive_notice(c.text), c.notice) << c.text;
   }
+}
+
+// When something happened, as a notice says it and advice about a code
+// does not: a time of day, a date in digits, an IP address.
+TEST(TellsWhen, FindsATimeADateOrAnAddressAndNoDuration) {
+  struct Case {
+    std::string text;
+    bool when;
+  };
+  const std::vector<Case> cases = {
+      {"changed today at 09:12 from Leeds", true},
+      {"modifié à 9h12", true},
+      {"本日 9時12分、大阪から", true},
+      {"오늘 09시 부산에서", true},
+      {"am 03.03.2027 in Graz", true},
+      {"on 2027-03-04", true},
+      {"from 203.0.113.5", true},
+      {"2027年3月4日", true},
+      {"It expires in 10 minutes", false},
+      {"有効期限は24時間です", false},
+      {"5시간 동안 유효합니다", false},
+      {"Version 1.2 of the app", false},
+      {"code 551234", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tells_when(c.text), c.when) << c.text;
 }
 
 TEST(SaysMoreThanCode, FindsWhatAMailOrItsSummarySaysBesideItsCode) {
@@ -142,6 +173,11 @@ TEST(WithoutFraming, KnowsTheFramingByItsPlaceAndShapeInAnyLanguage) {
   EXPECT_EQ(content("Hi,\n\nNordvik 로그인을 위한 인증번호는 462918입니다.\n\nNordvik"),
             "Nordvik 로그인을 위한 인증번호는 462918입니다. ");
   EXPECT_EQ(content("Hi,\n\nUse this code to sign in:\n\n462918"), "Use this code to sign in: 462918 ");
+  // A greeting with no mark near its start frames itself and the name after
+  // it, not what the line goes on to say.
+  EXPECT_EQ(content("Hi Maya we noticed a new sign-in to your account from Lyon.\n\nThanks,\nThe Nordvik Team"),
+            "noticed a new sign-in to your account from Lyon. ");
+  EXPECT_EQ(content("Sehr geehrte Frau Wagner,\n\nIhr Passwort wurde geändert.\n\nNordvik"), "Ihr Passwort wurde geändert. ");
 }
 
 }  // namespace

@@ -117,6 +117,29 @@ TEST(MailReading, TakesAQuoteOnlyWhereTheMailSaysMoreThanItsCode) {
        "© 2027 Example SAS. Tous droits réservés.", false},
       // A quote the mail does not hold.
       {"Security alert", "New sign-in from Lisbon. Your code is 551315.", "A sign-in was flagged", false},
+      // After the code, a clause reports where it says when something
+      // happened; advice, the details of the request and a clause that says
+      // no time stand for the code.
+      {"Your code",
+       "Hi,\n\nYour security code: 551316\n\nThe password of your account was changed today at 09:12 from "
+       "Leeds.\n\nThe Example Team",
+       "The password of your account was changed today at 09:12 from Leeds.", true},
+      {"Your code", "Hi,\n\nYour security code: 551317\n\nIt expires at 10:30.\n\nThe Example Team",
+       "It expires at 10:30.", false},
+      {"Your code",
+       "Hi,\n\nYour security code: 551318\n\nRequested: 3 March 2027, 09:12 from Chrome on Windows\n\nThe "
+       "Example Team",
+       "Requested: 3 March 2027, 09:12 from Chrome on Windows", false},
+      {"Your code",
+       "Hi,\n\nYour security code: 551319\n\nIt works once and only on our own sign-in page.\n\nThe Example Team",
+       "It works once and only on our own sign-in page.", false},
+      // The subject heads the mail; a lead that says why the code came.
+      {"Sign in to Example", "Hi,\n\nYour verification code is 551320.\n\nThe Example Team", "Sign in to Example",
+       false},
+      {"Confirm your email",
+       "Hi,\n\nSomeone created an Example account with this email address.\n\nYour verification code is "
+       "551321.\n\nThe Example Team",
+       "Someone created an Example account with this email address.", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(reports(read_mail(sent(c.subject, c.body)), c.quote, c.proposed), c.reports) << c.quote;
@@ -167,7 +190,9 @@ TEST(MailReading, FindsALeadParagraphByWhereTheMailPutsItsCode) {
 }
 
 // What the mail's own words decide: a code keyword that labels a code, and
-// an event named in what the mail says, never in its framing.
+// an event named in what the mail says, never in its framing; the word for a
+// code in a sentence that asks for the code labels it as plainly as a code
+// keyword does, the word alone does not.
 TEST(MailReading, ReadsItsDecisiveWordsInWhatTheMailSays) {
   const MailReading code = read_mail(sent("Your code", "Hi,\n\nYour verification code is 551234.\n\nThe Team"));
   EXPECT_EQ(code.codes, std::vector<std::string>{"551234"});
@@ -176,7 +201,10 @@ TEST(MailReading, ReadsItsDecisiveWordsInWhatTheMailSays) {
   ASSERT_TRUE(code.own_candidate);
   EXPECT_EQ(code.own_candidate->code, "551234");
 
-  const MailReading word = read_mail(sent("Your code", "Hi,\n\nEnter code 207461 to sign in.\n\nThe Team"));
+  const MailReading asked = read_mail(sent("Your code", "Hi,\n\nEnter code 207461 to sign in.\n\nThe Team"));
+  EXPECT_EQ(asked.codes, std::vector<std::string>{"207461"});
+  EXPECT_EQ(asked.keyword_codes, std::vector<std::string>{"207461"});
+  const MailReading word = read_mail(sent("Your code", "Hi,\n\nYour code: 207461\n\nThe Team"));
   EXPECT_EQ(word.codes, std::vector<std::string>{"207461"});
   EXPECT_TRUE(word.keyword_codes.empty());
 
@@ -241,6 +269,37 @@ TEST(MailReading, GroundsACandidateInTheLineItsEvidenceQuotes) {
        candidate("482913", "It expires soon."), false},
       {"a second labelled code", "Your verification code is 482913. Your PIN is 1234; backup code: 551234.",
        candidate("482913", "Your verification code is 482913."), false},
+      // Another code labelled on a line of its own leaves the quoted one the
+      // code; a number with a label of its own beside the code is that
+      // label's.
+      {"a second code elsewhere", "Your verification code is 482913.\n\nYour PIN reminder code is 1234.",
+       candidate("482913", "Your verification code is 482913."), true},
+      {"a customer number between the label and the code", "Verification code for customer no. 88120453: 551234",
+       candidate("551234", "Verification code for customer no. 88120453: 551234"), true},
+      {"the customer number", "Verification code for customer no. 88120453: 551234",
+       candidate("88120453", "Verification code for customer no. 88120453: 551234"), false},
+      // Digit groups a label joins into one code; a phone number; a list.
+      {"three groups after a label", "Your sign-in code: 48 29 13", candidate("482913", "Your sign-in code: 48 29 13"),
+       true},
+      {"digits spaced one by one", "Your verification code is 4 8 2 9 1 3.",
+       candidate("482913", "Your verification code is 4 8 2 9 1 3."), true},
+      {"a phone number", "Call us on 213 456 789.", candidate("213456789", "Call us on 213 456 789."), false},
+      {"one of a list of backup codes", "Your backup codes:\n\n4829 1735\n6610 2948\n7351 0826",
+       candidate("48291735", "4829 1735"), false},
+      // The words beside a code, not those further off: a price beside a
+      // code a keyword labels is a payment's; beside the bare word for a
+      // code, a discount's; a kind named in the paragraph next to it.
+      {"a price beside a keyword's code", "You are paying £49.90 to Example.\n\nYour verification code: K7Q2ZM",
+       candidate("K7Q2ZM", "Your verification code: K7Q2ZM"), true},
+      {"a share beside the bare word's code", "Get 20% off this weekend.\n\nCode: ETE20",
+       candidate("ETE20", "Code: ETE20"), false},
+      {"a kind in the next paragraph", "Code: RB58213\n\nPlease quote your booking code when you call us.",
+       candidate("RB58213", "Code: RB58213"), false},
+      {"a voucher further off", "Code: 551234\n\nIt expires in 10 minutes.\n\nIt works only on our site."
+       "\n\nNew: add a voucher code at checkout and get 10% off.",
+       candidate("551234", "Code: 551234"), true},
+      {"asked for beside a kind", "Enter code 551234 to sign in.\n\nGot a promo code? Add it at checkout.",
+       candidate("551234", "Enter code 551234 to sign in."), true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(grounds(read_mail(sent("Mail", "Hello,\n\n" + c.body + "\n\nThe Team")), c.candidate), c.grounded)

@@ -8,6 +8,7 @@
 #include "base/json/value.h"
 #include "base/json/write.h"
 #include "domain/mail_policy/records.h"
+#include "domain/mail_review/verdict.h"
 #include "domain/record/record.h"
 
 namespace tovu::domain::mail_review {
@@ -175,6 +176,41 @@ TEST(ParseAnalysis, KeepsCodesOutOfTheProseOfOtherMails) {
   EXPECT_EQ(dropped->verification->code, "482913");
   EXPECT_EQ(dropped->purpose->kind, "verification_code");
   EXPECT_EQ(dropped->summary, "验证码通知，不作为普通待办事项。");
+}
+
+// A flagged notice about a mail whose code a keyword labels, by where its
+// quote stands: a clause of the body before the code bears out its summary;
+// after the code, only one that says when it happened does (the rest is
+// advice); the subject alone keeps the mail heard, by the neutral sentence,
+// and a lead that says why the code came keeps it the code mail it is.
+TEST(ParseAnalysis, AFlaggedNoticeIsBorneOutByWhereItsQuoteStands) {
+  const auto verdict_for = [](const std::string& subject, const std::string& body, const std::string& quote) {
+    const MailMessage message{5, subject, "Example <no-reply@example.test>", "Sat, 14 Nov 2026 08:00:00 +0800", body};
+    auto parsed = parse(answer({{"summary", "There was a new sign-in to your account."},
+                                {"evidence", quote},
+                                {"purpose", purpose("account", quote, true)},
+                                {"verification", candidate("551322", "Your security code: 551322")}}),
+                        message, "en");
+    EXPECT_TRUE(parsed) << quote << ": " << (parsed ? "" : parsed.error().message);
+    return parsed ? name_of(verdict_of(*parsed, &message)) : std::string_view("refused");
+  };
+  const std::string code = "Hi,\n\nYour security code: 551322\n\n";
+  EXPECT_EQ(verdict_for("Example", "Hi,\n\nSomeone changed the name on your account from Leeds.\n\n"
+                                   "Your security code: 551322\n\nThe Example Team",
+                        "Someone changed the name on your account from Leeds."),
+            "notice");
+  EXPECT_EQ(verdict_for("Example", code + "Someone changed the name on your account at 09:12.\n\nThe Example Team",
+                        "Someone changed the name on your account at 09:12."),
+            "notice");
+  EXPECT_EQ(verdict_for("Example", code + "Keep it to yourself and enter it on our page only.\n\nThe Example Team",
+                        "enter it on our page only"),
+            "code_mail");
+  EXPECT_EQ(verdict_for("Someone renamed your account", code + "The Example Team", "Someone renamed your account"),
+            "undecided");
+  EXPECT_EQ(verdict_for("Example", "Hi,\n\nWe received a request to sign in to your account.\n\n"
+                                   "Your security code: 551322\n\nThe Example Team",
+                        "We received a request to sign in to your account."),
+            "code_mail");
 }
 
 TEST(ParseAnalysis, ACodeNextToTheWordCodeIsAVerificationCodeAndNeverInTheProse) {

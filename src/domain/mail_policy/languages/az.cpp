@@ -6,9 +6,9 @@ namespace {
 
 constexpr std::string_view kCodeWords[] = {"kod",      "kodu",  "kodunu",  "kodunuz",
                                            "kodunuzu", "kodla", "kodudur", "kodunuzdur"};
-constexpr std::string_view kKindWords[] = {"endirim", "promo",   "kupon",     "hədiyyə", "poçt",
-                                           "sifariş", "izləmə",  "müştəri",   "məhsul",  "rezervasiya",
-                                           "xəta",    "bağlama", "kampaniya", "dəvət",   "referal"};
+constexpr std::string_view kKindWords[] = {"endirim",   "promo",   "kupon",   "hədiyyə",     "poçt", "sifariş",
+                                           "izləmə",    "müştəri", "məhsul",  "rezervasiya", "xəta", "bağlama",
+                                           "kampaniya", "dəvət",   "referal", "müraciət"};
 constexpr std::string_view kNumberWords[] = {"telefon", "tel", "nömrə", "mobil", "zəng"};
 constexpr std::string_view kCodeKeywords[] = {"təsdiq kodu",       "təsdiqləmə kodu",    "yoxlama kodu",
                                               "verifikasiya kodu", "təhlükəsizlik kodu", "birdəfəlik kod",
@@ -48,7 +48,8 @@ constexpr std::string_view kNoticeKeywords[] = {"yeni cihazdan daxil olundu",
                                                 "hesabiniz bloklandi",
                                                 "hesabiniz dayandirildi",
                                                 "hesabiniz deaktiv edildi",
-                                                "hesabiniz müvəqqəti"};
+                                                "hesabiniz müvəqqəti",
+                                                "yeni giriş edildi"};
 constexpr std::string_view kRequestPhrases[] = {
     "tələb etdiniz",    "tələb etmisiniz",  "sorğu göndərdiniz",        "sorğu göndərmisiniz", "sorğu aldıq",
     "sorğunuzu aldıq",  "daxil olmaq üçün", "qeydiyyatdan keçmək üçün", "sıfırlamaq üçün",     "bərpa etmək üçün",

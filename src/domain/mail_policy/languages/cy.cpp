@@ -5,7 +5,7 @@ namespace tovu::domain::mail_policy::languages {
 namespace {
 
 constexpr std::string_view kCodeWords[] = {"cod", "nghod"};
-constexpr std::string_view kKindWords[] = {"disgownt", "archeb", "tracio", "olrhain", "anrheg", "cwsmer"};
+constexpr std::string_view kKindWords[] = {"disgownt", "archeb", "tracio", "olrhain", "anrheg", "cwsmer", "achos"};
 constexpr std::string_view kNumberWords[] = {"ffôn", "ffon", "rhif", "ffoniwch", "ffacs"};
 constexpr std::string_view kCodeLinks[] = {"yw"};
 // The mutated forms too ("dy god", "fy nghod").

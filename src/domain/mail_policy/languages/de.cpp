@@ -5,11 +5,12 @@ namespace tovu::domain::mail_policy::languages {
 namespace {
 
 constexpr std::string_view kCodeWords[] = {"code"};
-constexpr std::string_view kKindWords[] = {"rabatt",  "gutschein", "promo",      "aktion",     "aktions",  "tracking",
-                                           "kunden",  "bestell",   "sendungs",   "versand",    "qr",       "bar",
-                                           "fehler",  "strich",    "quell",      "länder",     "geschenk", "produkt",
-                                           "artikel", "buchungs",  "einladungs", "empfehlungs"};
-constexpr std::string_view kNumberWords[] = {"telefon", "tel", "handy", "mobil", "mobilnummer", "telefonnummer", "nummer", "rufnummer", "anrufen", "fax"};
+constexpr std::string_view kKindWords[] = {"rabatt",  "gutschein", "promo",      "aktion",      "aktions",  "tracking",
+                                           "kunden",  "bestell",   "sendungs",   "versand",     "qr",       "bar",
+                                           "fehler",  "strich",    "quell",      "länder",      "geschenk", "produkt",
+                                           "artikel", "buchungs",  "einladungs", "empfehlungs", "vorgangs"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tel",       "handy",   "mobil", "mobilnummer", "telefonnummer",
+                                             "nummer",  "rufnummer", "anrufen", "fax",   "nr"};
 constexpr std::string_view kCodeLinks[] = {"lautet", "ist", "war"};
 constexpr std::string_view kCodeKeywords[] = {
     "bestätigungscode", "verifizierungscode",     "verifikationscode", "sicherheitscode",  "anmeldecode",
@@ -17,11 +18,13 @@ constexpr std::string_view kCodeKeywords[] = {
     "dein code lautet", "ihr code ist",           "dein code ist",     "bestaetigungscode"};
 constexpr std::string_view kOrderKeywords[] = {"bestellnummer", "auftragsnummer", "rechnungsnummer", "sendungsnummer"};
 constexpr std::string_view kLinkPhrases[] = {"ist ihr", "ist dein"};
-constexpr std::string_view kValidityMarkers[] = {"gültig", "verfällt", "läuft"};
+constexpr std::string_view kValidityMarkers[] = {"gültig", "verfällt", "läuft", "gilt"};
 constexpr DurationUnit kDurationUnits[] = {{"minuten", 60},  {"sekunden", 1},  {"sekunde", 1},  {"stunden", 3600},
                                            {"stunde", 3600}, {"tagen", 86400}, {"tage", 86400}, {"tag", 86400}};
 constexpr std::string_view kSafetyHeadings[] = {"sicherheitshinweis", "sicherheitswarnung",
                                                 "sicherheitsbenachrichtigung"};
+constexpr std::string_view kAdvicePhrases[] = {"wenn sie das waren", "waren sie das nicht", "niemals weiter",
+                                               "nicht weiter", "ignorieren sie"};
 constexpr std::string_view kRequestPhrases[] = {"angefordert",
                                                 "beantragt",
                                                 "anfrage zur",
@@ -40,7 +43,11 @@ constexpr std::string_view kRequestPhrases[] = {"angefordert",
                                                 "um sich zu registrieren",
                                                 "um dich zu registrieren",
                                                 "um sicherzugehen",
-                                                "um sicherzustellen"};
+                                                "um sicherzustellen",
+                                                "mit dieser e-mail-adresse",
+                                                "sie zahlen",
+                                                "sie möchten sich",
+                                                "du möchtest dich"};
 constexpr std::string_view kGreetings[] = {"hallo",  "guten tag",  "sehr geehrte", "liebe",
                                            "lieber", "willkommen", "vielen dank",  "danke"};
 constexpr std::string_view kSignOffs[] = {"mit freundlichen grüßen", "mit freundlichen grüssen", "freundliche grüße",
@@ -140,7 +147,8 @@ constexpr std::string_view kNoticeKeywords[] = {"neue anmeldung bei",
                                                 "konto wurde eingeschränkt",
                                                 "konto wurde suspendiert",
                                                 "konto wurde blockiert",
-                                                "neue anmeldung bemerkt"};
+                                                "neue anmeldung bemerkt",
+                                                "konto angemeldet"};
 
 constexpr DigitWord kDigitWords[] = {{"null", '0'}, {"eins", '1'}, {"ein", '1'}, {"zwei", '2'}, {"zwo", '2'},
     {"drei", '3'}, {"vier", '4'}, {"fünf", '5'}, {"sechs", '6'}, {"sieben", '7'}, {"acht", '8'}, {"neun", '9'}};
@@ -159,6 +167,7 @@ constinit const LanguageWords kGerman{.tag = "de",
                                       .duration_units = kDurationUnits,
                                       .notice_keywords = kNoticeKeywords,
                                       .safety_headings = kSafetyHeadings,
+                                      .advice_phrases = kAdvicePhrases,
                                       .request_phrases = kRequestPhrases,
                                       .greetings = kGreetings,
                                       .sign_offs = kSignOffs,

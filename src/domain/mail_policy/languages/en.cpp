@@ -6,15 +6,17 @@ namespace {
 
 constexpr std::string_view kCodeWords[] = {"code", "passcode", "otp"};
 constexpr std::string_view kKindWords[] = {
-    "order",    "discount", "promo",      "promotion", "promotional", "coupon",     "voucher",  "gift",
-    "referral", "invite",   "invitation", "tracking",  "postal",      "post",       "zip",      "area",
-    "country",  "bar",      "qr",         "source",    "product",     "item",       "offer",    "booking",
-    "customer", "member",   "membership", "reference", "reservation", "error",      "tax",      "vat",
-    "color",    "colour",   "dress",      "pickup",    "parcel",      "shipment",   "delivery", "redemption",
-    "redeem",   "sale",     "welcome",    "loyalty",   "reward",      "rewards",    "ticket",   "event",
-    "door",     "gate",     "alarm",      "wifi",      "sku",         "course",     "class",    "status",
-    "response", "style",    "invoice",    "receipt",   "billing",     "transaction"};
-constexpr std::string_view kNumberWords[] = {"phone", "telephone", "tel", "mobile", "cell", "fax", "call", "number"};
+    "order",    "discount", "promo",      "promotion", "promotional", "coupon",      "voucher",  "gift",
+    "referral", "invite",   "invitation", "tracking",  "postal",      "post",        "zip",      "area",
+    "country",  "bar",      "qr",         "source",    "product",     "item",        "offer",    "booking",
+    "customer", "member",   "membership", "reference", "reservation", "error",       "tax",      "vat",
+    "color",    "colour",   "dress",      "pickup",    "parcel",      "shipment",    "delivery", "redemption",
+    "redeem",   "sale",     "welcome",    "loyalty",   "reward",      "rewards",     "ticket",   "event",
+    "door",     "gate",     "alarm",      "wifi",      "sku",         "course",      "class",    "status",
+    "response", "style",    "invoice",    "receipt",   "billing",     "transaction", "locator",  "pnr",
+    "incident"};
+constexpr std::string_view kNumberWords[] = {"phone", "telephone", "tel",    "mobile", "cell",
+                                             "fax",   "call",      "number", "no",     "id"};
 constexpr std::string_view kCodeLinks[] = {"is", "was", "will", "be", "reads"};
 constexpr std::string_view kCodeKeywords[] = {"verification code", "security code",     "login code",
                                               "sign-in code",      "sign in code",      "authentication code",
@@ -206,7 +208,13 @@ constexpr std::string_view kNoticeKeywords[] = {"application approved",
                                                 "there’s been a new sign-in",
                                                 "password was just changed",
                                                 "password was recently changed",
-                                                "password has just been changed"};
+                                                "password has just been changed",
+                                                "verification was removed",
+                                                "verification has been removed",
+                                                "authentication was removed",
+                                                "authentication has been removed",
+                                                "account was changed",
+                                                "account has been changed"};
 constexpr std::string_view kNoticeHeadings[] = {"security alert"};
 constexpr std::string_view kSafetyHeadings[] = {"security notice", "security warning", "security reminder",
                                                 "security tip", "safety tip"};
@@ -218,7 +226,7 @@ constexpr std::string_view kAdvicePhrases[] = {
     "nobody will",    "keep it",      "keep this",      "confidential",    "it expires",     "it will expire",
     "valid for",      "valid until",  "ignore",         "did not request", "didn't request", "not requested",
     "if this was",    "if it was",    "if you did not", "if you didn't",   "use it",         "use this",
-    "enter it",       "enter this"};
+    "enter it",       "enter this",   "works once",     "used once"};
 constexpr std::string_view kRequestPhrases[] = {"you asked",
                                                 "you requested",
                                                 "you have requested",
@@ -247,7 +255,13 @@ constexpr std::string_view kRequestPhrases[] = {"you asked",
                                                 "confirm your email",
                                                 "confirm your e-mail",
                                                 "verify your email",
-                                                "verify your e-mail"};
+                                                "verify your e-mail",
+                                                "get your email verified",
+                                                "get your e-mail verified",
+                                                "with this email address",
+                                                "with this e-mail address",
+                                                "you are paying",
+                                                "you're paying"};
 constexpr std::string_view kGreetings[] = {"dear",         "hello",          "hi",           "hey",
                                            "good morning", "good afternoon", "good evening", "greetings",
                                            "welcome",      "thank you",      "thanks"};

@@ -26,7 +26,8 @@ constexpr std::string_view kCodeKeywords[] = {"código de verificación",
                                               "codigo de un solo uso",
                                               "tu codigo es",
                                               "su codigo es"};
-constexpr std::string_view kOrderKeywords[] = {"número de pedido", "número de factura", "número de seguimiento"};
+constexpr std::string_view kOrderKeywords[] = {"número de pedido", "número de factura", "número de seguimiento",
+                                                "número de caso"};
 constexpr std::string_view kLinkPhrases[] = {"es tu", "es su"};
 constexpr std::string_view kValidityMarkers[] = {"válido", "válida", "caduca", "vence", "expira"};
 constexpr std::string_view kBareTimeUnits[] = {"segund"};
@@ -162,7 +163,9 @@ constexpr std::string_view kNoticeKeywords[] = {"nuevo inicio de sesión en",
                                                 "cuenta ha sido inhabilitada",
                                                 "cuenta ha sido temporalmente",
                                                 "detectado un nuevo inicio de sesión",
-                                                "detectado un nuevo inicio de sesion"};
+                                                "detectado un nuevo inicio de sesion",
+                                                "se quitó la verificación",
+                                                "a los dispositivos de tu cuenta"};
 
 constexpr DigitWord kDigitWords[] = {{"cero", '0'}, {"uno", '1'}, {"una", '1'}, {"dos", '2'}, {"tres", '3'},
     {"cuatro", '4'}, {"cinco", '5'}, {"seis", '6'}, {"siete", '7'}, {"ocho", '8'}, {"nueve", '9'}};

@@ -19,7 +19,8 @@ constexpr std::string_view kCodeKeywords[] = {"code de vérification",    "code 
                                               "votre code est",          "ton code est",
                                               "code de verification",    "code de securite",
                                               "code a usage unique"};
-constexpr std::string_view kOrderKeywords[] = {"numéro de commande", "numéro de facture", "numéro de suivi"};
+constexpr std::string_view kOrderKeywords[] = {"numéro de commande", "numéro de facture", "numéro de suivi",
+                                                "numéro de dossier"};
 constexpr std::string_view kLinkPhrases[] = {"est votre", "est ton"};
 constexpr std::string_view kValidityMarkers[] = {"valable", "valide", "expire"};
 constexpr DurationUnit kDurationUnits[] = {{"secondes", 1}, {"seconde", 1},   {"heures", 3600},
@@ -142,7 +143,8 @@ constexpr std::string_view kNoticeKeywords[] = {"nouvelle connexion à",
                                                 "adresse e-mail vient d'être modifiée",
                                                 "adresse e-mail vient d’être modifiée",
                                                 "détecté une nouvelle connexion",
-                                                "detecte une nouvelle connexion"};
+                                                "detecte une nouvelle connexion",
+                                                "associé à votre compte"};
 
 constexpr DigitWord kDigitWords[] = {{"zéro", '0'}, {"un", '1'}, {"deux", '2'}, {"trois", '3'}, {"quatre", '4'},
     {"cinq", '5'}, {"six", '6'}, {"sept", '7'}, {"huit", '8'}, {"neuf", '9'}};

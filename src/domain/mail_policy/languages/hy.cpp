@@ -7,7 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"կոդ", "կոդը", "կոդն"};
 constexpr std::string_view kKindWords[] = {"զեղչի",   "զեղչ",      "պրոմո",   "կտրոնի",    "փոստային", "պատվերի",
                                            "հետևման", "հետեւման",  "առաքման", "հաճախորդի", "նվերի",    "նվեր",
-                                           "ապրանքի", "ամրագրման", "սխալի",   "հրավերի"};
+                                           "ապրանքի", "ամրագրման", "սխալի",   "հրավերի",   "գործի",    "դիմումի"};
 constexpr std::string_view kNumberWords[] = {"հեռախոս", "հեռախոսահամար", "հեռ", "զանգահարեք", "բջջային"};
 constexpr std::string_view kCodeLinks[] = {"է"};
 constexpr std::string_view kCodeKeywords[] = {"հաստատման կոդ",       "ստուգման կոդ", "նույնականացման կոդ",

@@ -110,7 +110,10 @@ constexpr std::string_view kNoticeKeywords[] = {"nuovo accesso al",
                                                 "account è stato disattivato",
                                                 "account disattivato",
                                                 "account è stato disabilitato",
-                                                "account è stato temporaneamente"};
+                                                "account è stato temporaneamente",
+                                                "ha effettuato l'accesso",
+                                                "ha appena effettuato l'accesso",
+                                                "collegato al tuo account"};
 
 constexpr DigitWord kDigitWords[] = {{"zero", '0'}, {"uno", '1'}, {"due", '2'}, {"tre", '3'}, {"quattro", '4'},
     {"cinque", '5'}, {"sei", '6'}, {"sette", '7'}, {"otto", '8'}, {"nove", '9'}};

@@ -18,6 +18,7 @@ constexpr std::string_view kOrderKeywords[] = {"注文番号", "請求書番号"
 constexpr std::string_view kValidityMarkers[] = {"有効"};
 constexpr DurationUnit kDurationUnits[] = {{"分", 60}, {"時間", 3600}};
 constexpr std::string_view kSafetyHeadings[] = {"セキュリティ警告", "セキュリティ通知", "セキュリティに関する注意"};
+constexpr std::string_view kAdvicePhrases[] = {"本人の場合", "心当たりがない場合", "無視してください"};
 constexpr std::string_view kRequestPhrases[] = {"お申し込みを受け付け",
                                                 "お申込みを受け付け",
                                                 "申し込みを受け付け",
@@ -36,7 +37,8 @@ constexpr std::string_view kRequestPhrases[] = {"お申し込みを受け付け"
                                                 "手続きを完了",
                                                 "続行するには",
                                                 "ご登録いただき",
-                                                "確認をお願い"};
+                                                "確認をお願い",
+                                                "このメールアドレスで"};
 constexpr std::string_view kGreetings[] = {"こんにちは", "ようこそ", "ありがとう"};
 constexpr std::string_view kSignOffs[] = {"敬具", "よろしくお願いいたします", "よろしくお願いします"};
 constexpr std::string_view kFooterPhrases[] = {"無断転載", "返信しないで", "返信できません",
@@ -99,7 +101,8 @@ constexpr std::string_view kNoticeKeywords[] = {"ログインがありました"
                                                 "アカウントを凍結しました",
                                                 "アカウントが無効",
                                                 "アカウントが一時停止",
-                                                "利用を停止しました"};
+                                                "利用を停止しました",
+                                                "2段階認証が削除"};
 
 constexpr DigitWord kDigitWords[] = {{"〇", '0'}, {"零", '0'}, {"一", '1'}, {"二", '2'}, {"三", '3'}, {"四", '4'},
     {"五", '5'}, {"六", '6'}, {"七", '7'}, {"八", '8'}, {"九", '9'}};
@@ -117,6 +120,7 @@ constinit const LanguageWords kJapanese{.tag = "ja",
                                         .duration_units = kDurationUnits,
                                         .notice_keywords = kNoticeKeywords,
                                         .safety_headings = kSafetyHeadings,
+                                        .advice_phrases = kAdvicePhrases,
                                         .request_phrases = kRequestPhrases,
                                         .greetings = kGreetings,
                                         .sign_offs = kSignOffs,

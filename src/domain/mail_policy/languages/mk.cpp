@@ -5,8 +5,9 @@ namespace tovu::domain::mail_policy::languages {
 namespace {
 
 constexpr std::string_view kCodeWords[] = {"код", "кодот"};
-constexpr std::string_view kKindWords[] = {"попуст", "промо",   "поштенски", "нарачка",     "нарачката", "следење",
-                                           "купон",  "подарок", "производ",  "резервација", "грешка"};
+constexpr std::string_view kKindWords[] = {"попуст",  "промо",  "поштенски", "нарачка",  "нарачката",
+                                           "следење", "купон",  "подарок",   "производ", "резервација",
+                                           "грешка",  "случај", "случајот",  "предмет"};
 constexpr std::string_view kNumberWords[] = {"телефон", "тел", "број", "јавете", "мобилен", "факс"};
 constexpr std::string_view kCodeLinks[] = {"е"};
 constexpr std::string_view kCodeKeywords[] = {"код за верификација", "кодот за верификација", "верификациски код",

@@ -5,8 +5,8 @@ namespace tovu::domain::mail_policy::languages {
 namespace {
 
 constexpr std::string_view kCodeWords[] = {"код", "кодыг", "кодоо", "kod"};
-constexpr std::string_view kKindWords[] = {"хөнгөлөлтийн", "урамшууллын", "шуудангийн",  "захиалгын",
-                                           "купон",        "бэлгийн",     "хэрэглэгчийн"};
+constexpr std::string_view kKindWords[] = {"хөнгөлөлтийн", "урамшууллын", "шуудангийн",   "захиалгын",
+                                           "купон",        "бэлгийн",     "хэрэглэгчийн", "хэргийн"};
 constexpr std::string_view kNumberWords[] = {"утас", "утасны", "утсаар", "залгана", "utas"};
 constexpr std::string_view kCodeLinks[] = {"бол"};
 constexpr std::string_view kCodeKeywords[] = {
@@ -45,7 +45,8 @@ constexpr std::string_view kNoticeKeywords[] = {"шинэ төхөөрөмжөө
                                                 "бүртгэл хаагдсан",
                                                 "таны бүртгэл блоклогдсон",
                                                 "nuuts ug soligdson",
-                                                "nuuts ug uurchlugdsun"};
+                                                "nuuts ug uurchlugdsun",
+                                                "шинээр нэвтэрсэн"};
 constexpr std::string_view kRequestPhrases[] = {
     "та хүссэн",          "хүсэлт илгээсэн",       "хүсэлт хүлээн авлаа", "хүсэлтийг хүлээн авлаа", "нэвтрэхийн тулд",
     "сэргээхийн тулд",    "баталгаажуулахын тулд", "шалгахын тулд",       "үргэлжлүүлэхийн тулд",   "дуусгахын тулд",

@@ -21,10 +21,11 @@ constexpr DurationUnit kDurationUnits[] = {{"minuut", 60}, {"seconden", 1},  {"u
                                            {"uren", 3600}, {"dagen", 86400}, {"dag", 86400}};
 constexpr std::string_view kSafetyHeadings[] = {"beveiligingswaarschuwing"};
 constexpr std::string_view kRequestPhrases[] = {
-    "je hebt gevraagd",  "u heeft gevraagd",      "u hebt gevraagd",    "heeft gevraagd",    "hebt gevraagd",
-    "aangevraagd",       "verzoek ontvangen",     "aanvraag ontvangen", "om zeker te weten", "te bevestigen",
-    "te verifiëren",     "opnieuw in te stellen", "om verder te gaan",  "om door te gaan",   "om af te ronden",
-    "om te registreren", "bevestig je e-mail",    "bevestig uw e-mail", "bevestig nog even"};
+    "je hebt gevraagd",    "u heeft gevraagd",      "u hebt gevraagd",    "heeft gevraagd",    "hebt gevraagd",
+    "aangevraagd",         "verzoek ontvangen",     "aanvraag ontvangen", "om zeker te weten", "te bevestigen",
+    "te verifiëren",       "opnieuw in te stellen", "om verder te gaan",  "om door te gaan",   "om af te ronden",
+    "om te registreren",   "bevestig je e-mail",    "bevestig uw e-mail", "bevestig nog even", "om in te loggen",
+    "om je aan te melden", "om u aan te melden"};
 constexpr std::string_view kGreetings[] = {"geachte", "beste", "welkom", "bedankt"};
 constexpr std::string_view kSignOffs[] = {"met vriendelijke groet"};
 constexpr std::string_view kFooterPhrases[] = {"alle rechten voorbehouden"};

@@ -5,10 +5,10 @@ namespace tovu::domain::mail_policy::languages {
 namespace {
 
 constexpr std::string_view kCodeWords[] = {"kod", "kodi"};
-constexpr std::string_view kKindWords[] = {"zbritje",    "zbritjes", "porosi",    "porosisë", "porosise",
-                                           "postar",     "postare",  "kupon",     "kuponi",   "kuponit",
-                                           "dhuratë",    "dhuratës", "dhurate",   "klientit", "produktit",
-                                           "rezervimit", "gabimit",  "gjurmimit", "ofertës",  "promovues"};
+constexpr std::string_view kKindWords[] = {"zbritje", "zbritjes",  "porosi",    "porosisë",   "porosise", "postar",
+                                           "postare", "kupon",     "kuponi",    "kuponit",    "dhuratë",  "dhuratës",
+                                           "dhurate", "klientit",  "produktit", "rezervimit", "gabimit",  "gjurmimit",
+                                           "ofertës", "promovues", "rastit",    "rasti",      "dosjes"};
 constexpr std::string_view kNumberWords[] = {"telefon", "tel", "numri", "numër", "telefononi", "celular"};
 constexpr std::string_view kCodeLinks[] = {"juaj", "yt", "është", "eshte"};
 // With and without "ë".

@@ -66,12 +66,15 @@ constexpr std::string_view kNoticeKeywords[] = {"yeni giriş tespit edildi",
                                                 "cihazdan giriş yapildi",
                                                 "giriş tespit edildi",
                                                 "oturum açma tespit edildi"};
+constexpr std::string_view kAdvicePhrases[] = {"siz idiyseniz", "siz değilseniz", "kimseyle paylaşmayin",
+                                               "yok sayabilirsiniz"};
 constexpr std::string_view kRequestPhrases[] = {
-    "talebinde bulundunuz", "talep ettiniz",    "talebiniz alındı",  "bir talep aldık",
-    "talebinizi aldık",     "istediniz",        "talep edildi",      "giriş yapmak için",
-    "oturum açmak için",    "sıfırlamak için",  "doğrulamak için",   "onaylamak için",
-    "devam etmek için",     "tamamlamak için",  "kaydolmak için",    "etkinleştirmek için",
-    "emin olmak için",      "kaydolduğun için", "kaydolduğunuz için"};
+    "talebinde bulundunuz", "talep ettiniz",    "talebiniz alındı",   "bir talep aldık",
+    "talebinizi aldık",     "istediniz",        "talep edildi",       "giriş yapmak için",
+    "oturum açmak için",    "sıfırlamak için",  "doğrulamak için",    "onaylamak için",
+    "devam etmek için",     "tamamlamak için",  "kaydolmak için",     "etkinleştirmek için",
+    "emin olmak için",      "kaydolduğun için", "kaydolduğunuz için", "bu e-posta adresiyle",
+    "bu e-posta adresi ile"};
 
 constexpr DigitWord kDigitWords[] = {{"sifir", '0'}, {"bir", '1'}, {"iki", '2'}, {"üç", '3'}, {"dört", '4'},
     {"beş", '5'}, {"alti", '6'}, {"yedi", '7'}, {"sekiz", '8'}, {"dokuz", '9'}};
@@ -90,6 +93,7 @@ constinit const LanguageWords kTurkish{.tag = "tr",
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
                                        .notice_keywords = kNoticeKeywords,
+                                       .advice_phrases = kAdvicePhrases,
                                        .request_phrases = kRequestPhrases,
                                        .digit_words = kDigitWords};
 

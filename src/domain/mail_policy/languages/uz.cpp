@@ -6,8 +6,9 @@ namespace {
 
 constexpr std::string_view kCodeWords[] = {"kod",        "kodi", "kodni", "kodingiz",
                                            "kodingizni", "код",  "кодни", "кодингиз"};
-constexpr std::string_view kKindWords[] = {"chegirma", "promo", "kupon",   "pochta",  "buyurtma", "kuzatuv", "mijoz",
-                                           "mahsulot", "xato",  "чегирма", "буюртма", "мижоз",    "почта",   "кузатув"};
+constexpr std::string_view kKindWords[] = {"chegirma", "promo", "kupon",    "pochta",  "buyurtma",
+                                           "kuzatuv",  "mijoz", "mahsulot", "xato",    "чегирма",
+                                           "буюртма",  "мижоз", "почта",    "кузатув", "murojaat"};
 constexpr std::string_view kNumberWords[] = {"telefon", "tel", "raqam", "телефон", "рақам"};
 constexpr std::string_view kCodeKeywords[] = {
     "tasdiqlash kodi",  "tekshirish kodi",    "verifikatsiya kodi", "xavfsizlik kodi",    "kirish kodi",
@@ -72,7 +73,8 @@ constexpr std::string_view kNoticeKeywords[] = {"yangi qurilmadan kirildi",
                                                 "паролингиз ўзгартирилди",
                                                 "телефон рақами қўшилди",
                                                 "тасдиқлаш ўчирилди",
-                                                "ҳисобингиз блокланди"};
+                                                "ҳисобингиз блокланди",
+                                                "yangi kirish amalga oshirildi"};
 constexpr std::string_view kRequestPhrases[] = {
     "siz so'radingiz", "siz soʻradingiz", "siz so‘radingiz",  "so'rov oldik",      "soʻrov oldik",    "so‘rov oldik",
     "kirish uchun",    "tiklash uchun",   "tasdiqlash uchun", "davom etish uchun", "yakunlash uchun", "кириш учун",

@@ -18,10 +18,11 @@ constexpr std::string_view kOrderKeywords[] = {"訂單號", "訂單編號", "訂
 constexpr std::string_view kBareTimeUnits[] = {"分鐘"};
 constexpr DurationUnit kDurationUnits[] = {{"分鐘", 60}};
 constexpr std::string_view kSafetyHeadings[] = {"安全警報"};
-constexpr std::string_view kRequestPhrases[] = {"您申請",   "的申請",   "提出申請", "申請重設", "申請了",
-                                                "收到您",   "我們收到", "的請求",   "請求登入", "用於登入",
-                                                "以便登入", "為了登入", "以完成",   "完成驗證", "進行驗證",
-                                                "為了保障", "為保障",   "為確認",   "為了確認", "驗證您的"};
+constexpr std::string_view kRequestPhrases[] = {
+    "您申請",   "的申請",   "提出申請",   "申請重設",          "申請了",   "收到您",
+    "我們收到", "的請求",   "請求登入",   "用於登入",          "以便登入", "為了登入",
+    "以完成",   "完成驗證", "進行驗證",   "為了保障",          "為保障",   "為確認",
+    "為了確認", "驗證您的", "驗證通過後", "使用此電子郵件地址"};
 constexpr std::string_view kGreetings[] = {"親愛的", "歡迎", "感謝", "謝謝"};
 constexpr std::string_view kSignOffs[] = {"順祝", "謹啟"};
 constexpr std::string_view kFooterPhrases[] = {"版權所有", "退訂", "請勿回覆", "請勿回復", "自動發送", "自動發出"};
