@@ -36,7 +36,8 @@ bool is_upper_case(char32_t scalar);
 // The ASCII letter or digit a character reads as: an ASCII letter or digit
 // itself, a full-width one its ASCII form ("Ａ" -> 'A', "５" -> '5'), a
 // decimal digit of any other script the digit of its value ("٥", "५",
-// "๕" -> '5'); 0 for every other character.
+// "๕" -> '5'), a digit drawn otherwise the digit it draws ("⁵", "⑤", "➄" ->
+// '5'); 0 for every other character.
 char ascii_alnum_of(char32_t scalar);
 // A letter without the accents written on it: the first character of its
 // canonical decomposition when all that follows it there are combining

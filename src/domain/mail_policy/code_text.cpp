@@ -27,8 +27,11 @@ GroupSeparator group_separator(char32_t c) {
   switch (c) {
     case U' ': case U'\u00A0': case U'\u202F': case U'\u3000':
       return GroupSeparator::kSpace;
-    case U'-': case U'\u2010': case U'\u2011': case U'\uFF0D':
+    case U'-': case U'\u2010': case U'\u2011': case U'\u2012': case U'\u2013': case U'\u2014': case U'\u2212':
+    case U'\uFF0D':
       return GroupSeparator::kHyphen;
+    case U'.': case U'\u00B7': case U'\u30FB': case U'\uFF0E':
+      return GroupSeparator::kDot;
     default:
       return GroupSeparator::kNone;
   }
@@ -54,9 +57,11 @@ std::size_t invisible_at(std::string_view text, std::size_t at) {
   if (!scalar.valid) return 0;
   switch (scalar.value) {
     case U'\u200B': case U'\u200C': case U'\u200D': case U'\u2060': case U'\uFEFF': case U'\u00AD':
+    case U'\u20E3':  // the keycap drawn around a digit ("4\uFE0F\u20E3")
       return scalar.length;
     default:
-      return 0;
+      // A variation selector draws the character before it otherwise.
+      return scalar.value >= U'\uFE00' && scalar.value <= U'\uFE0F' ? scalar.length : 0;
   }
 }
 
@@ -197,9 +202,11 @@ class Groups {
   std::size_t start_offset() const { return start_; }
   std::size_t end_offset() const { return end_; }
   // The joined value when the groups may form one code: two or more of one
-  // length, 4 to 10 digits in all.
+  // length, 4 to 10 digits in all; of three digits or more where dots part
+  // them, so that a time or an amount ("10.30", "4.50") stays whole.
   std::optional<std::string> joined(std::string_view text) const {
     if (count_ < 2 || !uniform_ || digits_ < kMinCode || digits_ > kMaxCode) return std::nullopt;
+    if (separator_ == GroupSeparator::kDot && length_ < 3) return std::nullopt;
     std::string value;
     for (const Run& group : groups_) append_value(text, group, value);
     return value;

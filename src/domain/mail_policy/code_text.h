@@ -58,16 +58,18 @@ AlnumAt ascii_alnum_at(std::string_view text, std::size_t at);
 
 // The bytes of the invisible or formatting character at `at` that a code
 // is read through, 0 when none stands there: a zero-width space, joiner or
-// non-joiner, a word joiner, a byte-order mark or a soft hyphen, or the
+// non-joiner, a word joiner, a byte-order mark, a soft hyphen, a variation
+// selector or the keycap drawn around a digit ("4\uFE0F\u20E3"), or the
 // HTML entity of one that a plain-text part left standing ("&#8203;",
 // "&shy;"). Mailers set them inside codes ("583\u200B014") so that no
 // phone number is made of them.
 std::size_t invisible_at(std::string_view text, std::size_t at);
 
 // What may part the digit groups of one code: a single space (" ", a
-// no-break, narrow no-break or ideographic space) or a single hyphen ("-",
-// "‐", "‑", "－").
-enum class GroupSeparator { kNone, kSpace, kHyphen };
+// no-break, narrow no-break or ideographic space), a single hyphen, dash or
+// minus sign ("-", "‐", "‑", "‒", "–", "—", "−", "－") or a single dot (".",
+// "·", "・", "．").
+enum class GroupSeparator { kNone, kSpace, kHyphen, kDot };
 GroupSeparator group_separator(char32_t c);
 
 struct CodeText {

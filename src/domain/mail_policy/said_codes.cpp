@@ -39,9 +39,8 @@ bool parts_groups(char32_t c) {
   }
 }
 
-bool is_hyphen(char32_t c) {
-  return c == U'-' || c == U'\u2010' || c == U'\u2011' || c == U'\u2013' || c == U'\uFF0D';
-}
+// A hyphen, a dash or a minus sign, as between the groups of a code.
+bool is_hyphen(char32_t c) { return group_separator(c) == GroupSeparator::kHyphen; }
 
 // The character before `at` read as an ASCII letter or digit, '\0' when it
 // reads as none or there is none.

@@ -71,9 +71,8 @@ std::string as_seen(std::string_view written) {
   return out;
 }
 
-bool is_hyphen(char32_t c) {
-  return c == U'-' || c == U'\u2010' || c == U'\u2011' || c == U'\u2013' || c == U'\uFF0D';
-}
+// A hyphen, a dash or a minus sign, as between the groups of a code.
+bool is_hyphen(char32_t c) { return group_separator(c) == GroupSeparator::kHyphen; }
 
 // A line of nothing but a marker drawn across the mail ("-----", "=====").
 bool is_marker(std::string_view line) {
@@ -287,6 +286,17 @@ std::string apart_from_label(std::string_view line) {
   return out;
 }
 
+// `line` with each run of spaces read as one ("4  8  2  9  1  3", a
+// table's cells set apart).
+std::string single_spaced(std::string_view line) {
+  std::string out;
+  out.reserve(line.size());
+  for (const char c : line) {
+    if (c != ' ' || out.empty() || out.back() != ' ') out.push_back(c);
+  }
+  return out;
+}
+
 // Whether a line stands for one character of a code laid out one to a line.
 bool single_character(std::string_view line) {
   if (line.empty()) return false;
@@ -304,7 +314,8 @@ std::vector<std::string> laid_out(std::string_view text) {
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text::trim(text.substr(start, end - start));
     if (!line.empty() && !is_marker(line)) {
-      lines.push_back(joined_pairs(joined_spaced(joined_groups(apart_from_label(without_bullet(line))))));
+      lines.push_back(
+          joined_pairs(joined_spaced(joined_groups(apart_from_label(without_bullet(single_spaced(line)))))));
     }
     if (end == text.size()) break;
     start = end + 1;

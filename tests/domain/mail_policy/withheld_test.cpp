@@ -151,3 +151,32 @@ TEST(DropOtherKinds, LeavesWhatTheMailWritesOnlyAsNoCode) {
 
 }  // namespace
 }  // namespace tovu::domain::mail_policy
+
+namespace tovu::domain::mail_policy {
+namespace {
+
+// Digits a mailer writes otherwise than as plain characters, each with the
+// digits the mail gives: withheld as the code they draw.
+TEST(WithheldCodes, AreReadThroughTheWaysADigitOrASeparatorIsDrawn) {
+  const Case cases[] = {
+      {"halves parted by a minus sign", mail("Sign in", "Your verification code is 482\u2212913."), {"482913"}},
+      {"halves parted by an em dash", mail("Sign in", "Your verification code is 482\u2014913."), {"482913"}},
+      {"halves parted by a figure dash", mail("Sign in", "Your verification code is 482\u2012913."), {"482913"}},
+      {"halves parted by a dot", mail("Sign in", "Your verification code is 482.913"), {"482913"}},
+      {"halves parted by a middle dot", mail("Sign in", "Your verification code is 482\u00B7913"), {"482913"}},
+      {"two spaces between the digits", mail("Sign in", "Verification code:  4  8  2  9  1  3"), {"482913"}},
+      {"keycaps", mail("Sign in", "Your verification code is 4\uFE0F\u20E38\uFE0F\u20E32\uFE0F\u20E39\uFE0F\u20E3."),
+       {"4829"}},
+      {"superscripts", mail("Sign in", "Your verification code is \u2074\u2078\u00B2\u2079\u00B9\u00B3."), {"482913"}},
+      {"circled digits", mail("Sign in", "Your verification code is \u2463\u2467\u2461\u2468\u2460\u2462."),
+       {"482913"}},
+      // What stays whole: a time and an amount a dot parts, a date.
+      {"a time and an amount",
+       mail("Sign in", "Your verification code is 482913. It expires at 10.30.\nTotal: 4.50 EUR, 2026.03.04"),
+       {"482913"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(withheld_codes(c.message), c.withheld) << c.name;
+}
+
+}  // namespace
+}  // namespace tovu::domain::mail_policy

@@ -237,6 +237,40 @@ std::string written_form(std::string_view code, CodeForm form, bool html) {
         out.push_back(c);
       }
       return out;
+    case CodeForm::dashed: {
+      // A minus sign, an en or an em dash, or a dot between groups of three
+      // digits or more; the code's first digit picks which.
+      const std::size_t half = code.size() / 2;
+      constexpr std::string_view kSeparators[] = {"\u2212", "\u2013", "\u2014", "."};
+      std::string_view separator = kSeparators[static_cast<unsigned char>(code.front()) % 4];
+      if (separator == "." && half < 3) separator = kSeparators[0];
+      return std::string(code.substr(0, half)) + std::string(separator) + std::string(code.substr(half));
+    }
+    case CodeForm::drawn: {
+      // Keycaps, superscripts or circled digits; the code's first digit
+      // picks which.
+      const int drawing = static_cast<unsigned char>(code.front()) % 3;
+      for (const char c : code) {
+        const int d = c - '0';
+        if (drawing == 0) {
+          out.push_back(c);
+          out.append("\uFE0F\u20E3");
+        } else if (drawing == 1) {
+          constexpr char32_t kSuperscripts[] = {U'\u2070', U'\u00B9', U'\u00B2', U'\u00B3', U'\u2074',
+                                                U'\u2075', U'\u2076', U'\u2077', U'\u2078', U'\u2079'};
+          text::append_utf8(out, kSuperscripts[d]);
+        } else {
+          text::append_utf8(out, d == 0 ? U'\u24EA' : U'\u2460' + static_cast<char32_t>(d - 1));
+        }
+      }
+      return out;
+    }
+    case CodeForm::double_spaced:
+      for (const char c : code) {
+        if (!out.empty()) out.append("  ");
+        out.push_back(c);
+      }
+      return out;
     case CodeForm::full_width:
     case CodeForm::other_digits:
       // Full-width digits, or the Arabic-Indic ones.
@@ -444,7 +478,8 @@ rc::Gen<Recipe> recipes() {
       gen::set(&Recipe::form, gen::element(CodeForm::plain, CodeForm::spaced, CodeForm::grouped, CodeForm::letters,
                                            CodeForm::letters_grouped, CodeForm::prefixed, CodeForm::invisible,
                                            CodeForm::full_width, CodeForm::cells, CodeForm::divs,
-                                           CodeForm::other_digits, CodeForm::wide_spaced)),
+                                           CodeForm::other_digits, CodeForm::wide_spaced, CodeForm::dashed,
+                                           CodeForm::drawn, CodeForm::double_spaced)),
       gen::set(&Recipe::place, gen::element(CodePlace::own_line, CodePlace::in_sentence, CodePlace::subject,
                                             CodePlace::greeting_paragraph, CodePlace::sender_line,
                                             CodePlace::reference_line, CodePlace::closing_block, CodePlace::heading,
@@ -869,6 +904,9 @@ std::string_view name_of(CodeForm form) {
     case CodeForm::divs: return "divs";
     case CodeForm::other_digits: return "other_digits";
     case CodeForm::wide_spaced: return "wide_spaced";
+    case CodeForm::dashed: return "dashed";
+    case CodeForm::drawn: return "drawn";
+    case CodeForm::double_spaced: return "double_spaced";
   }
   return "?";
 }
@@ -1125,6 +1163,15 @@ Read read_at(std::string_view text, std::size_t at) {
     read.unit = static_cast<char>('0' + u_charDigitValue(c));
     return read;
   }
+  // A digit drawn otherwise: a superscript, a circled digit.
+  if (u_charType(c) == U_OTHER_NUMBER) {
+    const double value = u_getNumericValue(c);
+    if (value >= 0 && value <= 9 && value == static_cast<int>(value)) {
+      read.reads = Reads::unit;
+      read.unit = static_cast<char>('0' + static_cast<int>(value));
+      return read;
+    }
+  }
   // Full-width and other compatibility forms of ASCII letters.
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
@@ -1138,8 +1185,9 @@ Read read_at(std::string_view text, std::size_t at) {
       return read;
     }
   }
+  // A variation selector or a keycap drawn around a digit parts nothing.
   if (u_isUWhiteSpace(c) || u_charType(c) == U_DASH_PUNCTUATION || u_charType(c) == U_FORMAT_CHAR ||
-      c == 0x00B7 || c == 0x2212) {
+      u_charType(c) == U_ENCLOSING_MARK || (c >= 0xFE00 && c <= 0xFE0F) || c == 0x00B7 || c == 0x2212) {
     read.reads = Reads::separator;
   }
   return read;

@@ -9,7 +9,9 @@
 // and without their own labels, prices, dates, phones, a voucher), the code
 // in one written form (plain, spaced, grouped, letters and digits, a letter
 // prefix, invisible characters inside, full-width, one HTML cell or `div`
-// per character, groups parted by a space of another width) at one place (its own line under its label, in a
+// per character, groups parted by a space of another width, a dash, a
+// minus sign or a dot, digits drawn as keycaps, superscripts or circled,
+// two spaces between characters) at one place (its own line under its label, in a
 // sentence, the subject, the greeting's paragraph, a line that opens with
 // the sender's name, a reference line, the closing block, a heading, a
 // list of backup codes), and its signature, reference and footer lines.
@@ -51,6 +53,9 @@ enum class CodeForm {
   plain, spaced, grouped, letters, letters_grouped, prefixed, invisible, full_width, cells, divs,
   other_digits,  // the digits of the mail's own script ("٤٨٢٩١٣")
   wide_spaced,   // halves parted by a thin space ("482\u2009913"), or en spaces between characters
+  dashed,        // halves parted by a minus sign, an en or em dash, or a dot ("482−913", "482.913")
+  drawn,         // digits drawn otherwise: keycaps ("4\uFE0F\u20E3"), superscripts ("⁴⁸²"), circled ("④⑧②")
+  double_spaced, // a character at a time, two spaces between ("4  8  2  9")
 };
 enum class CodePlace {
   own_line,            // alone on its line under its label
