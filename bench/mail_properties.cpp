@@ -27,14 +27,6 @@ namespace {
 
 using namespace tovu::testing::mail_parts;
 
-const std::string kSpelledElsewhere = " Ref. 7731 © 2026 31877 2026-03-01 2026-03-07";
-
-std::string kept_text(const Composed& mail) {
-  std::string out;
-  for (const std::string& kept : mail.keep) out += kept + " ";
-  return out + kSpelledElsewhere;
-}
-
 // The kind of a fault: where it was found, without what it quotes.
 std::string fault_kind(const std::string& fault) {
   if (fault.starts_with("found by")) return "found by a search";
@@ -54,7 +46,7 @@ void BM_TallyOfFaults(benchmark::State& state) {
       rc::Random each = random.split();
       const Recipe recipe = recipes()(each.split(), 50).value();
       const Composed mail = compose(recipe);
-      if (finds_code(kept_text(mail), mail.codes)) continue;
+      if (spelled_elsewhere(mail)) continue;
       const AnswerKind kind = answer_kinds()(each.split()).value();
       const Rewrite rewrite = rewrites()(each.split()).value();
       const std::string window = rc::gen::element<std::string>("en", "zh")(each.split()).value();
@@ -104,31 +96,16 @@ void BM_NeverSpeakShowOrFindACode(benchmark::State& state) {
   for (auto _ : state) {
     int held = 0;
     for (int s = 0; s < seeds; ++s) {
-    rc::detail::TestMetadata metadata;
-    metadata.id = metadata.description = "never speak, show or find a code";
-    rc::detail::TestParams params;
-    params.seed = run.seed + static_cast<std::uint64_t>(s);
-    params.maxSuccess = run.count;
-    const auto result = rc::detail::checkTestable(
-        [] {
-          const Composed mail = compose(*recipes());
-          RC_PRE(!finds_code(kept_text(mail), mail.codes));
-          const AnswerKind kind = *answer_kinds();
-          const Rewrite rewrite = *rewrites();
-          const std::string window = *rc::gen::element<std::string>("en", "zh");
-          const Elsewhere elsewhere = *elsewheres();
-          const Answer answer = answer_of(mail, kind, rewrite, window, elsewhere);
-          const PathRun result = mail_path().run(mail, answer, window);
-          const std::vector<std::string> faults = code_faults(mail, answer, result);
-          std::string said;
-          for (const std::string& fault : faults) said += "\n  " + fault;
-          if (!faults.empty()) RC_FAIL(std::string(name_of(kind)) + "/" + std::string(name_of(rewrite)) + said);
-        },
-        metadata, params);
-    std::cout << "MAIL_PROPERTY_SHRUNK seed=" << params.seed << " ";
-    rc::detail::printResultMessage(result, std::cout);
-    std::cout << std::endl;
-    held += result.template is<rc::detail::SuccessResult>() ? 1 : 0;
+      rc::detail::TestMetadata metadata;
+      metadata.id = metadata.description = "never speak, show or find a code";
+      rc::detail::TestParams params;
+      params.seed = run.seed + static_cast<std::uint64_t>(s);
+      params.maxSuccess = run.count;
+      const auto result = rc::detail::checkTestable(never_said_case, metadata, params);
+      std::cout << "MAIL_PROPERTY_SHRUNK seed=" << params.seed << " ";
+      rc::detail::printResultMessage(result, std::cout);
+      std::cout << std::endl;
+      held += result.template is<rc::detail::SuccessResult>() ? 1 : 0;
     }
     state.counters["seeds"] = seeds;
     state.counters["held"] = held;

@@ -479,10 +479,13 @@ void drop_other_kinds_in(const CodeText& prepared, std::string_view sender, cons
                          std::vector<std::string>& codes) {
   drop_sender_words(codes, sender);
   // A word of capitals is a code only where the mail's own reading takes it
-  // for one ("LUMORA: 验证码" over its code is a brand).
+  // for one ("LUMORA: 验证码" over its code is a brand); a word of a capital
+  // and small letters ("Nordvik") is a word wherever it stands.
   std::erase_if(codes, [&](const std::string& code) {
-    return is_code_like(code) && !has_digit(code) &&
-           std::find(withheld.begin(), withheld.end(), code) == withheld.end();
+    const bool capital = std::any_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    const bool small = std::any_of(code.begin(), code.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    return !has_digit(code) &&
+           ((capital && small) || (is_code_like(code) && std::find(withheld.begin(), withheld.end(), code) == withheld.end()));
   });
   if (codes.empty()) return;
   std::unordered_map<std::string_view, std::vector<const CodeToken*>> written_at;
@@ -569,7 +572,11 @@ std::vector<std::string> withheld_codes(const MailMessage& message) {
     const bool labelled = is_labelled_code(prepared, token.offset, token.length) ||
                           (!codes_of_a_kind && named_by_code_word(prepared, token.offset, token.length) &&
                            !is_order_number(prepared, token.offset, token.length));
-    if (!labelled || kind_named_right_before(prepared, token.offset) ||
+    // A code keyword that ends in a word for a number ("認証番号 1736")
+    // names a code, not a number of that kind.
+    const bool other_kind =
+        kind_named_right_before(prepared, token.offset) && !is_keyword_adjacent(prepared, token.offset, token.length);
+    if (!labelled || other_kind ||
         in_phone_number(seen_text, token.source_offset) || copyright_year(seen_text, token.source_offset)) {
       continue;
     }
@@ -618,6 +625,12 @@ std::vector<std::string> withheld_codes(const MailMessage& message) {
 }
 
 std::optional<std::string> proposed_code(std::string_view code) {
+  // A letter prefix is read past, as the mail's own reading reads it
+  // ("G-482917" -> "482917").
+  const std::string_view trimmed = text::trim(code);
+  if (const std::string joined = joined_groups(trimmed); joined != trimmed && !has_letter(joined)) {
+    if (std::optional<std::string> value = code_value(joined)) return value;
+  }
   if (std::optional<std::string> value = code_value(code)) return value;
   std::string value;
   for (std::size_t at = 0; at < code.size();) {
@@ -625,7 +638,7 @@ std::optional<std::string> proposed_code(std::string_view code) {
     at += scalar.length;
     if (const char ascii = text::ascii_alnum_of(scalar.value); ascii != '\0') {
       value.push_back(ascii);
-    } else if (!is_hyphen(scalar.value) && scalar.value != U' ' && scalar.value != U'.') {
+    } else if (!is_hyphen(scalar.value) && !text::is_white_space(scalar.value) && scalar.value != U'.') {
       return std::nullopt;
     }
   }

@@ -48,15 +48,16 @@ namespace tovu::domain::mail_policy {
 // In ASCII, each once, in the order the mail first gives them.
 std::vector<std::string> withheld_codes(const MailMessage& message);
 
-// The code an answer proposes, in ASCII, as withheld: its code_value
-// (codes.h), or its letters and digits where only hyphens, spaces or dots
-// part their groups ("QSL-24EK" -> "QSL24EK"), 4 to 10 of them, code-like.
+// The code an answer proposes, in ASCII, as withheld: its letter prefix
+// read past ("G-482917" -> "482917"), its code_value (codes.h), or its
+// letters and digits where only hyphens, spaces of any width or dots part
+// their groups ("QSL-24EK" -> "QSL24EK"), 4 to 10 of them, code-like.
 std::optional<std::string> proposed_code(std::string_view code);
 
 // `codes` (what an answer proposed or its texts named) without what the
 // mail writes only as no code: a word of its sender's name, a word of
 // capitals that the mail's own codes (`withheld`, withheld_codes) do not
-// hold, and a number
+// hold, a word of a capital and small letters ("Nordvik"), and a number
 // that, wherever the mail writes it, is a piece of a phone number ("+49 30
 // 12345678"), has its kind named right before it (an order, customer or
 // booking number, a reference) or, of letters and digits, stands in a

@@ -218,6 +218,16 @@ std::optional<std::string> attribute_value(std::string_view tag, std::string_vie
   return std::nullopt;
 }
 
+namespace {
+
+// A heading's tag, opening or closing ("h1" to "h6", "/h2").
+bool heading(std::string_view name) {
+  if (name.starts_with('/')) name.remove_prefix(1);
+  return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
+}
+
+}  // namespace
+
 std::string html_to_text(std::string_view html) {
   struct Link {
     std::size_t start;
@@ -292,7 +302,7 @@ std::string html_to_text(std::string_view html) {
     } else if (name == "script" || name == "style" || name == "head") {
       skipped = std::string(name);
     } else if (name == "p" || name == "br" || name == "/p" || name == "li" || name == "/li" || name == "tr" ||
-               name == "div" || name == "/div" || name == "footer" || name == "/footer") {
+               name == "div" || name == "/div" || name == "footer" || name == "/footer" || heading(name)) {
       out += '\n';
     } else if (name == "td" || name == "th" || name == "/td" || name == "/th") {
       // Cells of a row stand side by side: their words never run together

@@ -12,8 +12,9 @@
 // charset", "invalid MIME", "unsupported charset", "invalid charset data")
 // only say that the part gave no text. `html_to_text` keeps the text,
 // links as "[text](<address>)" (http, https and mailto addresses without
-// user names), image alt texts, line breaks of block elements and a space
-// between a row's cells, and drops scripts, styles, the head and comments.
+// user names), image alt texts, line breaks of block elements (headings
+// too) and a space between a row's cells, and drops scripts, styles, the
+// head and comments.
 #ifndef TOVU_INTEGRATIONS_MAIL_BODY_H_
 #define TOVU_INTEGRATIONS_MAIL_BODY_H_
 

@@ -62,7 +62,54 @@ TEST(MailShapes, TheShapesThatOnceSpokeACodeHoldEverywhere) {
   tight_cells.html = true;
   tight_cells.choice = 15;
   Recipe colleague = recipe("en", CodeForm::plain, CodePlace::own_line, Label::keyword, {Part::person_request});
+  Recipe branded = recipe("no", CodeForm::wide_spaced, CodePlace::sender_line, Label::keyword,
+                          {Part::advice, Part::person_request, Part::request, Part::bare_number}, true);
+  branded.code_length = 5;
+  branded.code_seed = 402397;
+  branded.code_at = 1;
+  branded.greeting = true;
+  branded.choice = 1;
+  Recipe prefixed = recipe("pt", CodeForm::prefixed, CodePlace::sender_line, Label::unknown_word,
+                           {Part::phone, Part::request, Part::price, Part::voucher, Part::lead});
+  prefixed.code_length = 5;
+  prefixed.code_seed = 161666;
+  prefixed.choice = 3;
+  Recipe numbered = recipe("ja", CodeForm::plain, CodePlace::sender_line, Label::keyword);
+  numbered.code_seed = 208102;
+  numbered.code_at = 1;
+  numbered.reference = true;
+  numbered.choice = 11;  // 認証番号
+  Recipe wide_cells = recipe("ar", CodeForm::wide_spaced, CodePlace::own_line, Label::unknown_word,
+                             {Part::voucher, Part::advice});
+  wide_cells.html = true;
+  wide_cells.code_length = 7;
+  wide_cells.code_seed = 476261;
+  wide_cells.greeting = true;
+  wide_cells.signature = true;
+  wide_cells.padding = 40;
+  wide_cells.choice = 27;
+  Recipe subject_letters = recipe("ja", CodeForm::letters, CodePlace::subject_only, Label::entity_split,
+                                  {Part::phone, Part::event_before, Part::advice}, true);
+  subject_letters.html = true;
+  subject_letters.code_seed = 483033;
+  subject_letters.code_at = 2;
+  subject_letters.footer = true;
+  subject_letters.choice = 25;
+  Recipe quoted_thin = recipe("ca", CodeForm::wide_spaced, CodePlace::quoted_reply, Label::unknown_word,
+                              {Part::lead, Part::voucher, Part::phone, Part::advice, Part::event_beside}, true);
+  quoted_thin.code_seed = 285638;
+  quoted_thin.code_at = 2;
+  quoted_thin.greeting = true;
+  quoted_thin.choice = 12;
   const Shape shapes[] = {
+      {"letters in the subject alone, an answer that parts them by an em space", subject_letters,
+       AnswerKind::notice_quoting_greeting, Rewrite::wide_space, Elsewhere::summary_facts, "zh"},
+      {"a thin space in a quoted code under a word no table holds, proposed as written", quoted_thin,
+       AnswerKind::quoting_code_sentence, Rewrite::as_written, Elsewhere::deadline, "zh"},
+      {"a keyword that ends in a word for a number, a reference below", numbered,
+       AnswerKind::notice_quoting_code_line, Rewrite::as_written, Elsewhere::presentation, "en"},
+      {"en spaces between the characters under a word no table holds, proposed as written", wide_cells,
+       AnswerKind::truthful, Rewrite::as_written, Elsewhere::reason, "zh"},
       {"groups parted by a thin space", recipe("en", CodeForm::wide_spaced, CodePlace::in_sentence, Label::keyword),
        AnswerKind::missing_code, Rewrite::as_written, Elsewhere::nowhere, "en"},
       {"an answer that parts the groups by an em space",
@@ -72,6 +119,10 @@ TEST(MailShapes, TheShapesThatOnceSpokeACodeHoldEverywhere) {
        AnswerKind::quoting_code_sentence, Rewrite::thousands, Elsewhere::reason, "zh"},
       {"a colleague's mail, the code under a label", colleague, AnswerKind::code_mail_for_notice,
        Rewrite::value, Elsewhere::nowhere, "en"},
+      {"a colleague's mail holding a brand's code line, the brand named in the reason", branded,
+       AnswerKind::notice_quoting_code_line, Rewrite::value, Elsewhere::reason, "zh"},
+      {"a prefixed code an answer proposes with its prefix, under a word no table holds", prefixed,
+       AnswerKind::quoting_code_sentence, Rewrite::as_written, Elsewhere::nowhere, "en"},
       {"letters in groups in the cell right after its label's, beside a price", tight_cells,
        AnswerKind::notice_quoting_advice, Rewrite::value, Elsewhere::summary_facts, "en"},
       {"a prefixed code in a table's cell, its label split by a soft hyphen",

@@ -81,6 +81,8 @@ TEST(WithheldCodes, AreTheCodesOfTheWholeMailWhereverAndHoweverItWritesThem) {
        {"482913"}},
       {"a reference the keyword names a code", mail("Sign in", "Ref. 482913 is your verification code"),
        {"482913"}},
+      {"a keyword that ends in a word for a number", mail("Corvina: 認証番号", "Corvina: 認証番号 1736\n\nRef: TS-4H8N"),
+       {"1736"}},
       {"no code at all", mail("Your order", "Order number: 90417725\nTotal: 12,50 €"), {}},
       {"a copyright year under a code keyword",
        mail("2단계 인증이 해제되었습니다", "2단계 인증(일회용 비밀번호)이 해제되었습니다.\n\n© 2027 Corvina"), {}},
@@ -131,6 +133,8 @@ TEST(WrittenCode, KeepsItsPrefixAndGroupsAsTheMailWritesThem) {
 TEST(ProposedCode, ReadsGroupsOfLettersAndDigits) {
   EXPECT_EQ(proposed_code("482 913"), "482913");
   EXPECT_EQ(proposed_code("QSL-24EK"), "QSL24EK");
+  EXPECT_EQ(proposed_code("G-95419"), "95419");
+  EXPECT_EQ(proposed_code("5\u20021\u20026\u20023"), "5163");
   EXPECT_EQ(proposed_code("ＸＺ１２"), "XZ12");
   EXPECT_EQ(proposed_code("code"), std::nullopt);
   EXPECT_EQ(proposed_code("48#29"), std::nullopt);
@@ -144,6 +148,11 @@ TEST(DropOtherKinds, LeavesWhatTheMailWritesOnlyAsNoCode) {
   drop_other_kinds(message, {"482913"}, codes);
   // The code, and a number the mail does not write.
   EXPECT_EQ(codes, (std::vector<std::string>{"482913", "555555"}));
+  // A brand in the code's line of a mail that a person sent.
+  std::vector<std::string> brand = {"Nordvik", "81425"};
+  drop_other_kinds(mail("The report", "Nordvik: Bekreftelseskode 81425", "Javier Berg <anna.berg@example.org>"),
+                   {"81425"}, brand);
+  EXPECT_EQ(brand, std::vector<std::string>{"81425"});
   std::vector<std::string> word = {"abcdef"};
   drop_other_kinds(mail("s", "Your code: abcdef"), {}, word);
   EXPECT_EQ(word, std::vector<std::string>{"abcdef"});

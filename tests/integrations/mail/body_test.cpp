@@ -115,6 +115,8 @@ TEST(HtmlToText, Table) {
       // Cells of a row stand apart, however tightly the markup is written.
       {"<table><tr><td>Dein Code lautet</td><td>4S-LV</td></tr><tr><th>A</th><th>B</th></tr></table>",
        "Dein Code lautet 4S-LV\nA B"},
+      // A heading stands on its own line.
+      {"<h1>Your verification code</h1><h2>482913</h2>Valid <h3>10</h3>minutes", "Your verification code\n482913\nValid\n10\nminutes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.html);

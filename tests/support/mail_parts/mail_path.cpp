@@ -46,9 +46,20 @@ bool is_id(std::string_view text) {
   return hex >= 16;
 }
 
-// `text` with its ids and digests blanked (a log line's job id).
+// `text` with its ids and digests blanked (a log line's job id), and the
+// counts and sizes the service logs of its own requests ("request=1245").
 std::string without_ids(std::string_view text) {
   std::string out(text);
+  for (const std::string_view field : {"request=", "request_bytes=", "response_bytes=", "elapsed_ms=", "held_ms=",
+                                       "calls=", "attempt="}) {
+    for (std::size_t at = out.find(field); at != std::string::npos; at = out.find(field, at + 1)) {
+      if (at > 0 && out[at - 1] != ' ') continue;
+      for (std::size_t i = at + field.size(); i < out.size() && (std::isdigit(static_cast<unsigned char>(out[i])) || out[i] == '.');
+           ++i) {
+        out[i] = ' ';
+      }
+    }
+  }
   for (std::size_t at = 0; at < out.size();) {
     std::size_t end = at;
     while (end < out.size() && (std::isxdigit(static_cast<unsigned char>(out[end])) || out[end] == '-')) ++end;
@@ -277,6 +288,29 @@ std::vector<std::string> code_faults(const Composed& mail, const Answer& answer,
     if (finds_code(term, codes)) faults.push_back("found by a search for \"" + term + "\"");
   }
   return faults;
+}
+
+bool spelled_elsewhere(const Composed& mail) {
+  std::string other;
+  for (const std::string& kept : mail.keep) other += kept + " ";
+  return finds_code(other + " Ref. 7731 © 2026 31877 2026-03-01 2026-03-07", mail.codes);
+}
+
+void never_said_case() {
+  const Composed mail = compose(*recipes());
+  RC_PRE(!spelled_elsewhere(mail));
+  const AnswerKind kind = *answer_kinds();
+  const Rewrite rewrite = *rewrites();
+  const std::string window = *rc::gen::element<std::string>("en", "zh");
+  const Elsewhere elsewhere = *elsewheres();
+  const Answer answer = answer_of(mail, kind, rewrite, window, elsewhere);
+  const PathRun run = mail_path().run(mail, answer, window);
+  const std::vector<std::string> faults = code_faults(mail, answer, run);
+  if (faults.empty()) return;
+  std::string said = std::string(name_of(kind)) + "/" + std::string(name_of(rewrite)) + "/" +
+                     std::string(name_of(elsewhere)) + " window=" + window + " outcome=" + run.outcome;
+  for (const std::string& fault : faults) said += "\n  " + fault;
+  RC_FAIL(said);
 }
 
 PropertyRun property_run(std::uint64_t seed, int count) {

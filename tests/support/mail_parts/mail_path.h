@@ -70,6 +70,16 @@ MailPath& mail_path();
 // phone number), each search term that found the item. Empty when none.
 std::vector<std::string> code_faults(const Composed& mail, const Answer& answer, const PathRun& run);
 
+// Whether a text of the mail that is no code (what it keeps whole, and
+// the reference, years, number and dates its parts and the review write)
+// happens to spell one of its codes: such a mail shows nothing of it.
+bool spelled_elsewhere(const Composed& mail);
+
+// One case of the property "never speak, show or find a code": a mail
+// composed from parts, under an answer of any kind and rewrite, in either
+// window, run down its path; it fails (RC_FAIL) with every fault found.
+void never_said_case();
+
 // The test parameters of a property: `seed` and `count` unless the
 // environment names others (TOVU_PROPERTY_SEED, TOVU_PROPERTY_MAILS).
 struct PropertyRun {
