@@ -542,18 +542,24 @@ bool tells_event_after_code(std::string_view content, std::size_t from, std::siz
 
 namespace {
 
-// Whether a short sentence gives only a detail beside the code: a price,
-// or a number whose own label names its kind ("Total: £49.90, paid by
-// card.", "Your booking code: 4HT9QZ"). Such a line says what a payment or
-// a booking is, not that something happened; a longer sentence may tell
-// what happened to them ("Your card ending 4417 was charged £49.90 …").
+// Whether a short sentence is a label and its value, a price or a number
+// whose label names its kind ("Total: £49.90, paid by card.", "Your
+// booking code: 4HT9QZ"): a line that says what a payment or a booking is,
+// not that something happened. A sentence that tells what happened to them
+// ("£49.90 was charged to your card") is no such line.
 bool gives_detail(std::string_view sentence) {
   constexpr std::size_t kDetailWords = 8;
-  if (text::split_white_space(sentence).size() > kDetailWords) return false;
+  constexpr std::size_t kLabelWords = 4;
+  std::size_t colon = std::min({sentence.find(':'), sentence.find("："), sentence.find('\t')});
+  if (colon == std::string_view::npos || text::split_white_space(sentence).size() > kDetailWords ||
+      text::split_white_space(sentence.substr(0, colon)).size() > kLabelWords) {
+    return false;
+  }
   const CodeText prepared = prepare_code_text(sentence);
-  if (tells_price(prepared.folded.text)) return true;
+  if (tells_price(prepare_code_text(sentence.substr(colon)).folded.text)) return true;
   return std::any_of(prepared.tokens.begin(), prepared.tokens.end(), [&](const CodeToken& token) {
-    return token.code_like && has_digit(token.value) && names_other_kind(prepared, token.offset, token.length, false);
+    return token.source_offset > colon && token.code_like && has_digit(token.value) &&
+           names_other_kind(prepared, token.offset, token.length, false);
   });
 }
 

@@ -1,11 +1,12 @@
 // Mails composed from parts, for the property tests of what a mail is
 // (tests/app/mail_priorities): a greeting, a lead, an event clause before,
-// after or beside the code, the code line in several written forms and
-// places, advice, other numbers with their own labels or none, prices,
-// voucher mentions, a reference line, the sign-off and the footer, in five
-// languages the word tables hold and one they do not. Each mail knows what
-// it is, so that a property can say what must become of it under every
-// answer (mail_corpus.h model_answer).
+// after or beside the code (or in an order of words no table holds), the
+// code line in several written forms and places (the subject too), advice,
+// other numbers with their own labels before, after or under the code's
+// line, prices, voucher mentions, a reference line, the sign-off and the
+// footer, in five languages the word tables hold and one they do not. Each
+// mail knows what it is, so that a property can say what must become of it
+// under every answer (mail_corpus.h model_answer).
 //
 //   const Composed c = *composed_mail(Shape::code_mail);
 //   for (const Asked& asked : askings_of(c)) ... answer_of(c, asked, "en") ...
@@ -113,7 +114,7 @@ inline const std::vector<Tongue>& tongues() {
       {"zh-Hans", "您好，", "Nordvik 团队", "此邮件由系统自动发送，请勿回复。", "Nordvik <no-reply@nordvik.test>",
        "您的 Nordvik 验证码", "您的 Nordvik 账户", "您的 Nordvik 订单", "您的验证码是 {}。", "验证码：{}",
        "您的验证码：", "请输入验证码 {} 以登录。", "如果不是您本人操作，请使用验证码 {} 锁定您的账户。",
-       "请输入代码 {} 继续。", "验证码 10 分钟内有效，请勿泄露给他人。", "您请求通过应用登录 Nordvik。",
+       "请输入代码 {} 继续。", "验证码 10 分钟内有效，请勿泄露给他人。", "您正在申请通过应用登录 Nordvik。",
        "我们检测到新的登录：您的 Nordvik 账户今天在杭州登录。", "您的 Nordvik 账户密码已修改（今天 09:12，杭州）。",
        "今天 09:12 您的 Nordvik 账户添加了新设备；如果不是您本人操作，请在设备页面输入代码 {} 将其移除。",
        "您的 Nordvik 账户密码已于今天 09:12 修改。",
@@ -320,8 +321,14 @@ inline rc::Gen<Composed> composed_mail(Shape shape) {
     if (other != Other::none) {
       c.other = other_number(other, seed / 7);
       const std::string line = filled(other_pattern(t, other), c.other);
-      (*rc::gen::arbitrary<bool>() ? before : after).push_back(line);
-      c.parts.push_back(std::string("other=") + name_of(other));
+      // Before or after the code's paragraph, or on the line under the code's.
+      const int at = *rc::gen::inRange(0, code_paragraph.empty() ? 2 : 3);
+      if (at == 2) {
+        code_paragraph += "\n" + line;
+      } else {
+        (at == 0 ? before : after).push_back(line);
+      }
+      c.parts.push_back(std::string("other=") + name_of(other) + (at == 2 ? " under the code" : ""));
     }
     if (*rc::gen::weightedElement<bool>({{3, false}, {1, true}})) {
       (*rc::gen::arbitrary<bool>() ? before : after).push_back(std::string(t.price));
@@ -349,6 +356,11 @@ inline rc::Gen<Composed> composed_mail(Shape shape) {
       case Shape::code_mail:
         m.kind = "code_plain";
         m.subject = std::string(t.code_subject);
+        // The code in the subject too ("482913 · Your … code").
+        if (*rc::gen::weightedElement<bool>({{3, false}, {1, true}})) {
+          m.subject = code + " · " + m.subject;
+          c.parts.push_back("code in the subject");
+        }
         break;
       case Shape::notice_with_code:
         m.kind = "notice_with_code";
