@@ -1,21 +1,27 @@
 // A large history after a start that rebuilds the search index, from
 // outside: the real tovu-service (workers on, the system voice, no
-// captions) on a copy of a history of 100,000 jobs in the older index
-// layout: webhook items of the last week, each with a word of its own,
-// every 1000th also with "Zeppelin", one in ten with a sign-in code, and
-// among them 200 mails of a mailbox (sign-in code mails and notices);
-// 10,000 or all the items waiting for their summary from an AI service
-// that takes every request and never answers, or refuses it at once, in
-// the timeline briefings of a return or left for the start to gather. A
-// client searches the history (a word of one job, the word of a hundred
-// jobs, or a code that every text masks; first pages of 20), opens the
-// list's first page, asks service.status every 200 ms and submits an item
-// to speak whenever the last one has been heard (the PulseAudio server's
-// monitor tells when its sound starts), during the rebuild (or, with
-// client 0, not then) and for a minute after; then the service is left
-// alone for 40 s.
+// captions) on a copy of a history of 100,000 or 1,000,000 jobs in the
+// older index layout: webhook items of the last week, each with a word of
+// its own, a hundredth of a percent also with "Zeppelin" (a word of a
+// hundred jobs), one in ten with a sign-in code, and among them every
+// 500th a mail of a mailbox (sign-in code mails and notices); some or all
+// of the items waiting for their summary from an AI service that takes
+// every request and never answers, or refuses it at once. The waiting
+// items are in the timeline briefings of a return, or left for the start
+// to gather, or their source has summaries off (as a user leaves a webhook
+// source), so that nothing gathers them and they wait for as long as the
+// history lasts. Busy processes may run beside, one a core. A client
+// searches the history (a word of one job, the word of a hundred jobs, or
+// a code that every text masks; first pages of 20), opens the list's first
+// page, asks service.status every 200 ms and submits an item to speak
+// whenever the last one has been heard (the PulseAudio server's monitor
+// tells when its sound starts), during the rebuild (or, with client 0, not
+// then) and for a minute after; then the service is left alone for 10 s
+// and measured alone for TOVU_BENCH_IDLE seconds (60).
 // Counters ("_rb" during the rebuild, "_af" the minute after it):
-//   - rebuild_s: the start to the SEARCH_INDEX_REBUILT line;
+//   - jobs: the history's size; ready_s: the start to the
+//     SERVICE_CONTROL_READY line (the schema's steps on the history
+//     among it); rebuild_s: the start to the SEARCH_INDEX_REBUILT line;
 //   - speech_ms_*: submit_speech to the item's first sound (median, max),
 //     speech_over_500_*: the items heard later than 500 ms;
 //   - status_ms_*: service.status answered (median, p99, max);
@@ -30,21 +36,26 @@
 //     is printed with its name), held_over_100: how many such lines;
 //     held_ms_max_start: the longest before (the start's own calls);
 //   - rss_mib_max_*, anon_mib_max_*: the service's memory, sampled every
-//     500 ms; rss_mib_idle, anon_mib_idle, cpu_pct_idle: its memory and the
-//     share of one core it used over the last 30 s alone;
+//     500 ms; rss_mib_idle, anon_mib_idle: the most of it while it was
+//     measured alone; cpu_pct_idle: the share of one core it used then,
+//     cpu_pct_idle_database and cpu_pct_idle_workers the parts of it of the
+//     database thread and of the runtime's worker threads;
+//     slow_lines_idle, held_ms_max_idle: the STORAGE_CALL_SLOW lines it
+//     wrote then and the longest call they name (each call is printed);
 //   - list_ms_*: the list's first page (median, max);
 //   - model_requests: the requests the AI service was sent.
-// Targets: speech within 500 ms, status p99 within 50 ms, held_ms_max
-// under 100, rss under 200 MiB after the rebuild, a search during it under
-// a second, idle CPU at most 1 %, a rebuild within 3 minutes, no wrong or
-// empty first page and no code found.
+// Targets, at every size and load: speech within 500 ms, status p99
+// within 50 ms, held_ms_max under 100, rss under 200 MiB after the
+// rebuild and while idle, a search under a second, idle CPU at most 1 %
+// and no slow line while idle, no wrong or empty first page and no code
+// found; a rebuild within 3 minutes at 100,000 jobs.
 //
 // The history is made once a day (its jobs dated within the last week,
-// which the retention keeps). TOVU_BENCH_SERVICE names another build's
-// tovu-service, to compare builds on the same histories;
-// TOVU_BENCH_REBUILD_LIMIT the longest wait for the rebuild in seconds
-// (900); TOVU_BENCH_LOG a file to keep the service's log in;
-// TOVU_BENCH_LOAD a number of busy processes to run beside.
+// which the retention keeps); the million takes some minutes.
+// TOVU_BENCH_SERVICE names another build's tovu-service, to compare builds
+// on the same histories; TOVU_BENCH_REBUILD_LIMIT the longest wait for the
+// rebuild in seconds (1800); TOVU_BENCH_LOG a file to keep the service's
+// log in.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -85,6 +96,7 @@
 #include "storage/db/briefings.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
+#include "storage/db/intake.h"
 #include "storage/db/job_rows.h"
 #include "storage/db/queries/list.h"
 #include "storage/db/rows.h"
@@ -108,13 +120,15 @@ using tovu::bench::Recorder;
 using tovu::bench::rollup_mib;
 using tovu::bench::TempTree;
 
-constexpr int kJobs = 100'000;
 constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
 const std::string kSentence = "您好，新消息。";
 // The jobs with a word the rest of the history lacks: every job has a word
-// of its own, "zqv" and its number; every 1000th also "Zeppelin".
-constexpr int kWordEvery = 2000;  // the own words searched: every 2000th job's
-constexpr int kWordFrom = 1000;
+// of its own, "zqv" and its number; a hundred of them also "Zeppelin". The
+// own words searched are fifty, evenly spread.
+constexpr int kZeppelins = 100;
+constexpr int kWordsSearched = 50;
+// The jobs written in one transaction while the history is made.
+constexpr int kSeedBatch = 20'000;
 // Every 500th job from the 250th is a mail of the source "mail" instead: a
 // sign-in code mail (i % 1000 == 250), settled holding its code, or a notice
 // (i % 1000 == 750), spoken long ago.
@@ -123,7 +137,7 @@ constexpr int kMailFrom = 250;
 
 std::string own_word(int job) {
   char word[16];
-  std::snprintf(word, sizeof word, "zqv%05d", job);
+  std::snprintf(word, sizeof word, "zqv%07d", job);
   return word;
 }
 
@@ -197,18 +211,20 @@ tovu::Result<void> put_mail(db::Connection& connection, int i, std::int64_t at, 
   return db::write_job(connection, job);
 }
 
-// A webhook flood of today, as one source's items come in: 100,000 jobs
-// of the source "flood" (summaries on), one item each, dated over the last
-// six and a half days in their order, a sentence or three of made-up words
-// (history_words), one in ten with a sign-in code (kept for its item), each
-// with a word of its own and every 1000th with "Zeppelin"; the `pending`
-// ones (every tenth, or all) waiting for their summary after an attempt
-// that found no AI service, in the timeline briefings of the return that
-// followed, the others completed with their summary; every 500th a mail
-// (put_mail) in place of an item; then its index tables in the older
-// layout.
-tovu::Result<void> seed_flood(db::Connection& connection, int pending, std::int64_t now) {
-  namespace jobs = tovu::domain::model::jobs;
+// A webhook flood of today, as one source's items come in: `jobs` jobs
+// of the source "flood" (summaries on, or off with `summaries` false), one
+// item each, dated over the last six and a half days in their order, a
+// sentence or three of made-up words (history_words), one in ten with a
+// sign-in code (kept for its item), each with a word of its own and a
+// hundred with "Zeppelin"; the `pending` ones (evenly spread, or all)
+// waiting for their summary after an attempt that found no AI service (or,
+// summaries off, held as the intake holds them), the others completed with
+// their summary; every 500th a mail (put_mail) in
+// place of an item. Written kSeedBatch jobs a storage call and
+// transaction, so that the log is copied back between them.
+tovu::Result<void> seed_flood(const db::Database& database, int jobs, int pending, bool summaries,
+                              std::int64_t now) {
+  namespace model = tovu::domain::model::jobs;
   std::mt19937 random(11);
   const std::vector<std::string> vocabulary = tovu::bench::history_words(random);
   std::uniform_int_distribution<int> sentences(1, 3), words(6, 14), paragraph(8, 24);
@@ -219,14 +235,16 @@ tovu::Result<void> seed_flood(db::Connection& connection, int pending, std::int6
     return text + ".";
   };
   const std::int64_t first = now - 13 * kDayMs / 2;
-  const std::int64_t step = 6 * kDayMs / kJobs;
-  const int every = kJobs / pending;
-  return db::transaction(connection, [&]() -> tovu::Result<void> {
+  const std::int64_t step = 6 * kDayMs / jobs;
+  const int every = jobs / pending;
+  const int zeppelin_every = jobs / kZeppelins;
+  const std::string summarizes = summaries ? "true" : "false";
+  auto sources = database.call_blocking([&](db::Connection& connection) {
+    return db::transaction(connection, [&]() -> tovu::Result<void> {
     for (const std::string& row :
          {std::string("{\"revision\":1,\"id\":\"flood\",\"name\":\"Flood\",\"kind\":\"webhook\",\"enabled\":true,"
-                      "\"sensitivity\":\"normal\",\"summary_enabled\":true,\"token_hint\":null,\"config\":{},"
-                      "\"created_at\":") +
-              std::to_string(first) + "}",
+                      "\"sensitivity\":\"normal\",\"summary_enabled\":") +
+              summarizes + ",\"token_hint\":null,\"config\":{},\"created_at\":" + std::to_string(first) + "}",
           // The mailbox is not watched in the benchmark.
           std::string("{\"revision\":1,\"id\":\"mail\",\"name\":\"Mail\",\"kind\":\"mail\",\"enabled\":false,"
                       "\"sensitivity\":\"normal\",\"summary_enabled\":true,\"token_hint\":null,\"config\":{"
@@ -241,72 +259,100 @@ tovu::Result<void> seed_flood(db::Connection& connection, int pending, std::int6
         return source;
       }
     }
-    for (int i = 0; i < kJobs; ++i) {
-      const std::int64_t at = first + i * step;
-      std::string title = sentence();
-      title.pop_back();
-      std::string body;
-      for (int n = sentences(random); n > 0; --n) body += (body.empty() ? "" : " ") + sentence();
-      body += " " + own_word(i) + ".";
-      if (i % 1000 == 0) body += " Zeppelin.";
-      if (i % kMailEvery == kMailFrom) {
-        std::string more;
-        for (int n = paragraph(random); n > 0; --n) more += (more.empty() ? "" : " ") + sentence();
-        if (auto mail = put_mail(connection, i, at, title, body, more); !mail) return mail;
-        continue;
-      }
-      jobs::EventRecord event;
-      event.id = "item-" + std::to_string(i);
-      event.source_id = "flood";
-      event.source = "Flood";
-      event.source_kind = "webhook";
-      event.title = std::move(title);
-      event.body = std::move(body);
-      const bool coded = i % 10 == 3;
-      const std::string code = std::to_string(551000 + i % 1000);
-      if (coded) event.body += " Your sign-in code is " + code + ".";
-      event.priority = event.sensitivity = "normal";
-      event.created_at = at;
-      if (auto put = tovu::bench::insert_event(connection, event); !put) return put;
-      if (coded) {
-        if (auto kept = db::withheld_codes::add_for_event(connection, event.id, {code}); !kept) return kept;
-      }
-      jobs::Job job;
-      job.id = "job-" + std::to_string(i);
-      job.source_id = "flood";
-      job.source_name = "Flood";
-      job.kind = "event";
-      job.priority = job.sensitivity = "normal";
-      job.created_at = job.updated_at = job.ready_at = at;
-      job.title = event.title;
-      job.original_text = event.body;
-      job.event_ids = {event.id};
-      if (i % every == 0) {
-        // Its attempt found no AI service; the retry is due.
-        job.status = "pending_summary";
-        job.ready_at = at + 30'000;
-        job.summary_retry.attempts = 1;
-        job.summary_retry.failure_kind = "connection";
-        job.wait_reason = "summary_retry_scheduled";
-      } else {
-        job.status = "completed";
-        job.text = sentence();
-        job.summary_mode = "ai";
-        job.output_language = "zh";
-        job.summary_event_ids = job.event_ids;
-      }
-      if (auto written = db::write_job(connection, job); !written) return written;
-    }
     return {};
+    });
   });
+  if (!sources) return sources;
+  const auto seed_one = [&](db::Connection& connection, int i) -> tovu::Result<void> {
+    const std::int64_t at = first + i * step;
+    std::string title = sentence();
+    title.pop_back();
+    std::string body;
+    for (int n = sentences(random); n > 0; --n) body += (body.empty() ? "" : " ") + sentence();
+    body += " " + own_word(i) + ".";
+    if (i % zeppelin_every == 0) body += " Zeppelin.";
+    if (i % kMailEvery == kMailFrom) {
+      std::string more;
+      for (int n = paragraph(random); n > 0; --n) more += (more.empty() ? "" : " ") + sentence();
+      return put_mail(connection, i, at, title, body, more);
+    }
+    model::EventRecord event;
+    event.id = "item-" + std::to_string(i);
+    event.source_id = "flood";
+    event.source = "Flood";
+    event.source_kind = "webhook";
+    event.title = std::move(title);
+    event.body = std::move(body);
+    const bool coded = i % 10 == 3;
+    const std::string code = std::to_string(551000 + i % 1000);
+    if (coded) event.body += " Your sign-in code is " + code + ".";
+    event.priority = event.sensitivity = "normal";
+    event.created_at = at;
+    if (auto put = tovu::bench::insert_event(connection, event); !put) return put;
+    if (coded) {
+      if (auto kept = db::withheld_codes::add_for_event(connection, event.id, {code}); !kept) return kept;
+    }
+    model::Job job;
+    job.id = "job-" + std::to_string(i);
+    job.source_id = "flood";
+    job.source_name = "Flood";
+    job.kind = "event";
+    job.priority = job.sensitivity = "normal";
+    job.created_at = job.updated_at = job.ready_at = at;
+    job.title = event.title;
+    job.original_text = event.body;
+    job.event_ids = {event.id};
+    if (i % every == 0 && !summaries) {
+      // As the intake keeps an item of a source with summaries off.
+      job.status = "pending_summary";
+      job.wait_reason = std::string(db::jobs_store::kNoSummary);
+    } else if (i % every == 0) {
+      // Its attempt found no AI service; the retry is due.
+      job.status = "pending_summary";
+      job.ready_at = at + 30'000;
+      job.summary_retry.attempts = 1;
+      job.summary_retry.failure_kind = "connection";
+      job.wait_reason = "summary_retry_scheduled";
+    } else {
+      job.status = "completed";
+      job.text = sentence();
+      job.summary_mode = "ai";
+      job.output_language = "zh";
+      job.summary_event_ids = job.event_ids;
+    }
+    return db::write_job(connection, job);
+  };
+  for (int from = 0; from < jobs; from += kSeedBatch) {
+    auto batch = database.call_blocking([&](db::Connection& connection) {
+      return db::transaction(connection, [&]() -> tovu::Result<void> {
+        for (int i = from; i < std::min(jobs, from + kSeedBatch); ++i) {
+          if (auto seeded = seed_one(connection, i); !seeded) return seeded;
+        }
+        return {};
+      });
+    });
+    if (!batch) return batch;
+  }
+  return {};
 }
 
-// The history, made once a day; `gathered`: its waiting jobs already in
-// the return's timeline briefings, else left for the start to gather.
-fs::path large_history_file(int pending, bool gathered) {
-  const fs::path file = fs::temp_directory_path() /
-                        ("tovu-bench-large-2-" + std::string(db::search::kIndexVersion) + "-" + std::to_string(pending) +
-                         (gathered ? "" : "-ungathered") + "-" + today() + ".sqlite");
+// What a run is made of: the history (its size, its waiting jobs, where
+// they wait) and what runs beside the service.
+struct Condition {
+  int jobs = 100'000;
+  int pending = 100'000;
+  bool gathered = true;   // the waiting jobs in the return briefing already, else the start gathers them
+  bool summaries = true;  // the flood's source summarises; off, nothing gathers its waiting jobs
+  int load = 0;           // busy processes beside
+};
+
+// The history, made once a day.
+fs::path large_history_file(const Condition& condition) {
+  const fs::path file =
+      fs::temp_directory_path() /
+      ("tovu-bench-large-5-" + std::string(db::search::kIndexVersion) + "-" + std::to_string(condition.jobs) + "-" +
+       std::to_string(condition.pending) + (condition.gathered ? "" : "-ungathered") +
+       (condition.summaries ? "" : "-unsummarised") + "-" + today() + ".sqlite");
   if (fs::exists(file)) return file;
   const fs::path made = file.native() + ".part";
   fs::remove(made);
@@ -315,23 +361,46 @@ fs::path large_history_file(int pending, bool gathered) {
     if (!opened) throw std::runtime_error(opened.error().message);
     std::optional<db::Database> database(std::move(*opened));
     const std::int64_t now = tovu::domain::model::now_ms();
-    auto seeded = database->call_blocking([pending, now](db::Connection& c) { return seed_flood(c, pending, now); });
+    auto seeded = seed_flood(*database, condition.jobs, condition.pending, condition.summaries, now);
     if (!seeded) throw std::runtime_error(seeded.error().message);
     // The return briefing a start after the flood built, as the service
-    // builds it: the waiting jobs in timeline briefings of their own.
-    auto built = database->call_blocking([gathered](db::Connection& c) {
-      return db::transaction(c, [&]() -> tovu::Result<void> {
-        if (!gathered) return {};
-        if (auto marked = db::briefings::set_pending(c); !marked) return marked;
-        auto briefings = db::briefings::build_return_briefing(c);
-        if (!briefings) return tovu::fail(std::move(briefings.error()));
-        return {};
-      });
-    });
-    if (!built) throw std::runtime_error(built.error().message);
+    // builds it, a window at a time: the waiting jobs in timeline
+    // briefings of their own.
+    if (condition.gathered) {
+      auto marked = database->call_blocking([](db::Connection& c) { return db::briefings::set_pending(c); });
+      if (!marked) throw std::runtime_error(marked.error().message);
+      db::briefings::ReturnBriefingBuild build(std::chrono::seconds(2));
+      while (!build.ended()) {
+        auto built = database->call_blocking([&build](db::Connection& c) {
+          return db::transaction(c, [&]() -> tovu::Result<void> {
+            auto briefings = build.step(c);
+            if (!briefings) return tovu::fail(std::move(briefings.error()));
+            return {};
+          });
+        });
+        if (!built) throw std::runtime_error(built.error().message);
+      }
+    }
     auto exit = database->worker_exit();
     database.reset();
-    (void)db::await_worker_exit(*exit, std::chrono::seconds(60));
+    (void)db::await_worker_exit(*exit, std::chrono::seconds(120));
+  }
+  {
+    // As the builds before the counts by state and the split index of the
+    // waiting jobs left a store, so that a start makes them and is
+    // measured doing so, and the build before finds what it knew.
+    auto connection = db::Connection::open(made, db::OpenMode::read_write_create);
+    if (!connection) throw std::runtime_error(connection.error().message);
+    if (auto older = connection->execute_batch(
+            "DROP TABLE IF EXISTS job_count_states; DROP INDEX IF EXISTS job_count_expiring; DROP INDEX IF EXISTS "
+            "job_count_untyped; DROP INDEX IF EXISTS jobs_summary_ready; DROP INDEX IF EXISTS jobs_summary_held;"
+            "DROP TRIGGER IF EXISTS job_count_states_insert; DROP TRIGGER IF EXISTS job_count_states_update;"
+            "DROP TRIGGER IF EXISTS job_count_states_delete; DROP TRIGGER IF EXISTS job_count_states_member_insert;"
+            "DROP TRIGGER IF EXISTS job_count_states_member_update; DROP TRIGGER IF EXISTS job_count_states_member_delete;"
+            "CREATE INDEX IF NOT EXISTS jobs_summary_waiting ON jobs(created_at,id) WHERE status='pending_summary';");
+        !older) {
+      throw std::runtime_error(older.error().message);
+    }
   }
   tovu::bench::keep_in_older_layout(made, file);
   return file;
@@ -418,8 +487,8 @@ class Model {
   std::vector<int> held_;
 };
 
-// Busy processes, one a core, for the benchmark to run beside
-// (TOVU_BENCH_LOAD); killed when this goes.
+// Busy processes, one a core, for the benchmark to run beside; killed
+// when this goes.
 class Load {
  public:
   explicit Load(int processes) {
@@ -526,11 +595,16 @@ class Service {
     if (!child) throw std::runtime_error("spawn tovu-service");
     child_.emplace(std::move(*child));
     while (log().find("SERVICE_CONTROL_READY") == std::string::npos) {
-      if (Clock::now() - started_ > 120s) throw std::runtime_error("tovu-service not ready");
+      if (Clock::now() - started_ > 600s) throw std::runtime_error("tovu-service not ready");
       std::this_thread::sleep_for(10ms);
     }
+    ready_s_ = std::chrono::duration<double>(Clock::now() - started_).count();
   }
-  ~Service() {
+  ~Service() { stop(); }
+  // Stops the service; its data stays until this goes.
+  void stop() {
+    if (stopped_) return;
+    stopped_ = true;
     ::kill(child_->pid(), SIGTERM);
     (void)child_->wait(tovu::process::Clock::now() + 60s);
   }
@@ -538,21 +612,30 @@ class Service {
   std::string log() const { return read_text(data() / "logs/tovu-service.log"); }
   pid_t pid() const { return child_->pid(); }
   Clock::time_point started() const { return started_; }
+  double ready_s() const { return ready_s_; }
 
  private:
   TempTree dir_;
   Clock::time_point started_;
+  double ready_s_ = 0;
   std::optional<tovu::process::Child> child_;
+  bool stopped_ = false;
 };
 
 // Each search's first page as the history answers it once its index is
-// rebuilt (the ids of its items), found on a copy by this build's storage
-// and kept beside the history (<history>.pages, a line of the term and its
-// ids each).
-std::map<std::string, std::string> finished_pages(const fs::path& history, const std::vector<std::string>& terms) {
+// rebuilt (the ids of its items), found by this build's storage and kept
+// beside the history (<history>.pages, a line of the term and its ids
+// each): the first time, on the copy of the run that just ended, whose
+// service rebuilt the index (`rebuilt`), else on a copy of its own (a
+// million jobs' copy and rebuild take as long as the run). Not kept
+// (`keep` false) when the run's start gathers a backlog into briefings
+// of its own: each run is then compared with its own copy, and a page
+// asked while the start gathered may differ by the briefings made since.
+std::map<std::string, std::string> finished_pages(const fs::path& history, const std::vector<std::string>& terms,
+                                                  const std::optional<fs::path>& rebuilt, bool keep) {
   const fs::path kept = history.native() + ".pages";
   std::map<std::string, std::string> pages;
-  if (fs::exists(kept)) {
+  if (keep && fs::exists(kept)) {
     std::ifstream in(kept);
     for (std::string line; std::getline(in, line);) {
       const auto tab = line.find('\t');
@@ -560,8 +643,19 @@ std::map<std::string, std::string> finished_pages(const fs::path& history, const
     }
     return pages;
   }
-  tovu::bench::SeededDatabase copy(history);
-  while (copy.database->search_index_rebuilding()) std::this_thread::sleep_for(100ms);
+  std::optional<tovu::bench::SeededDatabase> own;
+  std::optional<db::Database> opened;
+  const db::Database* database = nullptr;
+  if (rebuilt) {
+    auto open = db::Database::open(*rebuilt);
+    if (!open) throw std::runtime_error(open.error().message);
+    opened.emplace(std::move(*open));
+    database = &*opened;
+  } else {
+    own.emplace(history);
+    database = own->database.get();
+  }
+  while (database->search_index_rebuilding()) std::this_thread::sleep_for(100ms);
   auto runtime = tovu::runtime::Runtime::create();
   if (!runtime) throw std::runtime_error("runtime");
   for (const std::string& term : terms) {
@@ -569,16 +663,23 @@ std::map<std::string, std::string> finished_pages(const fs::path& history, const
     query.search = term;
     query.view = "all";
     query.limit = 20;
-    auto page = tovu::runtime::block_on(**runtime, copy.database->list_messages(query));
+    auto page = tovu::runtime::block_on(**runtime, database->list_messages(query));
     if (!page) throw std::runtime_error("list: " + page.error().message);
     std::string ids;
     for (const auto& item : page->items) ids += item.id + " ";
     pages[term] = ids;
   }
-  std::ofstream out(kept.native() + ".part");
-  for (const auto& [term, ids] : pages) out << term << '\t' << ids << '\n';
-  out.close();
-  fs::rename(kept.native() + ".part", kept);
+  if (keep) {
+    std::ofstream out(kept.native() + ".part");
+    for (const auto& [term, ids] : pages) out << term << '\t' << ids << '\n';
+    out.close();
+    fs::rename(kept.native() + ".part", kept);
+  }
+  if (opened) {
+    auto exit = opened->worker_exit();
+    opened.reset();
+    (void)db::await_worker_exit(*exit, std::chrono::seconds(120));
+  }
   return pages;
 }
 
@@ -615,23 +716,43 @@ struct Memory {
   }
 };
 
+// The CPU time of the process's threads by name (/proc/<pid>/task), in
+// seconds.
+std::map<std::string, double> thread_cpu_seconds(pid_t pid) {
+  std::map<std::string, double> by_name;
+  std::error_code error;
+  const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : fs::directory_iterator(tasks, error)) {
+    std::string name = read_text(task.path() / "comm");
+    while (!name.empty() && name.back() == '\n') name.pop_back();
+    by_name[name] += cpu_seconds(pid, std::stoi(task.path().filename().string()));
+  }
+  return by_name;
+}
+
 void large_history(benchmark::State& state) {
-  const int pending = static_cast<int>(state.range(0));
-  const auto mode = state.range(1) == 0 ? ModelMode::silent : ModelMode::refusing;
-  const bool client_during_rebuild = state.range(2) != 0;
-  const bool gathered = state.range(3) != 0;
+  Condition condition;
+  condition.jobs = static_cast<int>(state.range(0));
+  condition.pending = static_cast<int>(state.range(1));
+  const auto mode = state.range(2) == 0 ? ModelMode::silent : ModelMode::refusing;
+  const bool client_during_rebuild = state.range(3) != 0;
+  condition.gathered = state.range(4) != 0;
+  condition.summaries = state.range(5) != 0;
+  condition.load = static_cast<int>(state.range(6));
   const char* limit_text = std::getenv("TOVU_BENCH_REBUILD_LIMIT");
-  const auto rebuild_limit = std::chrono::seconds(limit_text ? std::atoi(limit_text) : 900);
-  const char* load_text = std::getenv("TOVU_BENCH_LOAD");
-  const int load = load_text ? std::atoi(load_text) : 0;
-  const fs::path history = large_history_file(pending, gathered);
+  const auto rebuild_limit = std::chrono::seconds(limit_text ? std::atoi(limit_text) : 1800);
+  const char* idle_text = std::getenv("TOVU_BENCH_IDLE");
+  const auto idle_window = std::chrono::seconds(idle_text ? std::atoi(idle_text) : 60);
+  const fs::path history = large_history_file(condition);
+  const int word_every = condition.jobs / kWordsSearched;
+  const int word_from = word_every / 2;
   std::vector<std::string> terms = {"zeppelin"};
   std::set<std::string> codes;
-  for (int job = kWordFrom; job < kJobs; job += kWordEvery) {
+  for (int job = word_from; job < condition.jobs; job += word_every) {
     terms.push_back(own_word(job));
     // A code mail's code and an item's code, each masked wherever shown.
-    if (job % 10'000 == kWordFrom) {
-      codes.insert(mail_code(job - kWordFrom + kMailFrom));
+    if ((job - word_from) % (5 * word_every) == 0) {
+      codes.insert(mail_code(job - word_from + kMailFrom));
       codes.insert(std::to_string(551000 + (job / 10 + 3) % 1000));
     }
   }
@@ -644,7 +765,7 @@ void large_history(benchmark::State& state) {
     }
     Recorder& recorder = *sound.recorder;
     Model model(mode);
-    Load busy(load);
+    Load busy(condition.load);
     Service service(history, model.port());
     Control control(service.data());
     {
@@ -774,21 +895,41 @@ void large_history(benchmark::State& state) {
       last.rss = std::max(last.rss, rss);
       last.anon = std::max(last.anon, anon);
     }
-    // Idle: no client for 40 s; its last 30 s give the CPU and memory.
+    // Idle: no client for 10 s, then the window alone gives the CPU, the
+    // memory and the slow calls.
     std::this_thread::sleep_for(10s);
     (void)memory.take();
+    const std::size_t idle_log_from = service.log().size();
     const double cpu_from = cpu_seconds(service.pid());
+    const auto threads_from = thread_cpu_seconds(service.pid());
     const auto idle_from = Clock::now();
-    std::this_thread::sleep_for(30s);
-    const double cpu_idle = (cpu_seconds(service.pid()) - cpu_from) /
-                            std::chrono::duration<double>(Clock::now() - idle_from).count() * 100;
+    std::this_thread::sleep_for(idle_window);
+    const double idle_s = std::chrono::duration<double>(Clock::now() - idle_from).count();
+    const double cpu_idle = (cpu_seconds(service.pid()) - cpu_from) / idle_s * 100;
+    double cpu_database = 0, cpu_workers = 0;
+    for (const auto& [name, seconds] : thread_cpu_seconds(service.pid())) {
+      const auto before = threads_from.find(name);
+      const double used = (seconds - (before == threads_from.end() ? 0 : before->second)) / idle_s * 100;
+      if (name == "tovu-database") cpu_database += used;
+      if (name.starts_with("tovu-worker")) cpu_workers += used;
+    }
+    const std::string idle_log = [&] {
+      std::string whole = service.log();
+      // A log that rotated meanwhile is read whole.
+      return whole.size() >= idle_log_from ? whole.substr(idle_log_from) : whole;
+    }();
     const auto [rss_idle, anon_idle] = memory.take();
     stop = true;
     status_thread.join();
     search_thread.join();
     memory_thread.join();
 
-    const std::map<std::string, std::string> finished = finished_pages(history, terms);
+    // The service's log as it ran, before its stop writes more.
+    const std::string log = service.log();
+    service.stop();
+    const std::map<std::string, std::string> finished =
+        finished_pages(history, terms, rebuilt_at ? std::optional(service.data() / db::kDatabaseFileName) : std::nullopt,
+                       condition.gathered || !condition.summaries);
     std::vector<double> search_after;
     for (const Searched& one : searched) {
       Phase& into = one.rebuilding ? during : after;
@@ -801,7 +942,6 @@ void large_history(benchmark::State& state) {
     }
 
     // The longest storage calls.
-    const std::string log = service.log();
     if (const char* keep = std::getenv("TOVU_BENCH_LOG")) std::ofstream(keep) << log;
     const std::regex slow(R"(STORAGE_CALL_SLOW held_ms=([0-9.]+) calls=[0-9]+ call=([^\n]*))");
     double held_max = 0, held_start = 0;
@@ -825,7 +965,25 @@ void large_history(benchmark::State& state) {
       std::fprintf(stderr, "held over 100 ms: %s (longest %.1f ms, %d lines)\n", call.c_str(), figures.first,
                    figures.second);
     }
+    double held_idle = 0;
+    int slow_idle = 0;
+    std::map<std::string, std::pair<double, int>> idle_by_call;
+    for (auto line = std::sregex_iterator(idle_log.begin(), idle_log.end(), slow); line != std::sregex_iterator();
+         ++line) {
+      const double held = std::stod((*line)[1]);
+      held_idle = std::max(held_idle, held);
+      ++slow_idle;
+      auto& [longest, count] = idle_by_call[(*line)[2]];
+      longest = std::max(longest, held);
+      ++count;
+    }
+    for (const auto& [call, figures] : idle_by_call) {
+      std::fprintf(stderr, "slow while idle: %s (longest %.1f ms, %d lines)\n", call.c_str(), figures.first,
+                   figures.second);
+    }
 
+    state.counters["jobs"] = condition.jobs;
+    state.counters["ready_s"] = service.ready_s();
     state.counters["rebuild_s"] = rebuild_s;
     for (const auto& [name, one] : {std::pair<std::string, Phase*>{"rb", &during}, {"af", &after}}) {
       state.counters["speech_ms_" + name + "_median"] = percentile(one->speech, 0.5);
@@ -854,22 +1012,36 @@ void large_history(benchmark::State& state) {
     state.counters["rss_mib_idle"] = rss_idle;
     state.counters["anon_mib_idle"] = anon_idle;
     state.counters["cpu_pct_idle"] = cpu_idle;
+    state.counters["cpu_pct_idle_database"] = cpu_database;
+    state.counters["cpu_pct_idle_workers"] = cpu_workers;
+    state.counters["slow_lines_idle"] = slow_idle;
+    state.counters["held_ms_max_idle"] = held_idle;
     state.counters["model_requests"] = static_cast<double>(model.requests());
-    state.counters["load_procs"] = load;
+    state.counters["load_procs"] = condition.load;
   }
 }
 
-// pending: jobs waiting for their summary; model: 0 never answers, 1
-// refuses at once; client: 1 asks during the rebuild, 0 only after it;
-// gathered: 1 the waiting jobs are in the return briefing already, 0 the
-// start gathers them.
+// jobs: the history's size; pending: jobs waiting for their summary;
+// model: 0 never answers, 1 refuses at once; client: 1 asks during the
+// rebuild, 0 only after it; gathered: 1 the waiting jobs are in the return
+// briefing already, 0 the start gathers them; summaries: 0 their source
+// has summaries off, so that nothing gathers them; load: busy processes
+// beside.
 BENCHMARK(large_history)
-    ->ArgNames({"pending", "model", "client", "gathered"})
-    ->Args({10'000, 0, 1, 1})
-    ->Args({100'000, 0, 1, 1})
-    ->Args({100'000, 1, 1, 1})
-    ->Args({100'000, 0, 0, 1})
-    ->Args({100'000, 0, 0, 0})
+    ->ArgNames({"jobs", "pending", "model", "client", "gathered", "summaries", "load"})
+    ->Args({100'000, 10'000, 0, 1, 1, 1, 0})
+    ->Args({100'000, 100'000, 0, 1, 1, 1, 0})
+    ->Args({100'000, 100'000, 1, 1, 1, 1, 0})
+    ->Args({100'000, 100'000, 0, 0, 1, 1, 0})
+    ->Args({100'000, 100'000, 0, 0, 0, 1, 0})
+    ->Args({100'000, 100'000, 0, 1, 0, 1, 0})
+    ->Args({100'000, 100'000, 0, 1, 0, 1, 16})
+    ->Args({100'000, 100'000, 0, 1, 0, 0, 0})
+    ->Args({100'000, 100'000, 0, 1, 0, 0, 16})
+    ->Args({1'000'000, 1'000'000, 0, 1, 0, 1, 0})
+    ->Args({1'000'000, 1'000'000, 0, 1, 0, 1, 16})
+    ->Args({1'000'000, 1'000'000, 0, 1, 0, 0, 0})
+    ->Args({1'000'000, 1'000'000, 0, 1, 0, 0, 16})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

@@ -11,8 +11,8 @@
 // Measured through the storage calls the service makes (database thread,
 // frame and reply included): `project` over the 500 newest jobs in one
 // call; the message list's first page; the message counters on a miss
-// (summed again from the kept tally) and on a first count (every job
-// counted again), beside the two halves of a count that parses and
+// (summed from the kept states and the correction) and on a first count (the
+// correction made anew), beside the two halves of a count that parses and
 // projects every job (every job parsed; every job's events loaded and
 // judged); one job through
 // Database::job (mail jobs, a notification job, a review job). Beside them the lookups of the 50 newest jobs' events
@@ -423,15 +423,15 @@ void BM_MessageCountsMissLargeCache(benchmark::State& state) {
 }
 
 // The first count after a start or a change that names every job: the
-// tally dropped as well, so that every job is counted again (the jobs a
-// mail or a review may change read whole and projected, the others from
-// their counted fields).
+// correction dropped as well, so that it is made anew (the jobs a
+// mail or a review may change read whole and projected, the others
+// counted in the kept states).
 void BM_MessageCountsFirst(benchmark::State& state) {
   History& data = history();
   std::uint64_t total = 0;
   for (auto _ : state) {
     **data.database->counts_cache()->entry.lock() = std::nullopt;
-    **data.database->counts_cache()->tally.lock() = std::nullopt;
+    **data.database->counts_cache()->correction.lock() = std::nullopt;
     total = data.wait(data.database->message_counts()).total;
   }
   state.counters["total"] = static_cast<double>(total);

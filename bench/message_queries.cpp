@@ -197,7 +197,7 @@ void BM_SharedCountsFull(benchmark::State& state, int jobs) {
   std::uint64_t total = 0;
   for (auto _ : state) {
     **data.database->counts_cache()->entry.lock() = std::nullopt;
-    **data.database->counts_cache()->tally.lock() = std::nullopt;
+    **data.database->counts_cache()->correction.lock() = std::nullopt;
     total = data.wait(data.database->message_counts()).total;
   }
   state.counters["total"] = static_cast<double>(total);

@@ -1,5 +1,5 @@
 // What the benchmarks that run another process read of it from /proc: the
-// CPU time it has used.
+// CPU time it and its threads have used.
 #ifndef TOVU_BENCH_PROCESS_USAGE_H_
 #define TOVU_BENCH_PROCESS_USAGE_H_
 
@@ -12,9 +12,11 @@
 
 namespace tovu::bench {
 
-// utime + stime of the process, in seconds (0 when it cannot be read).
-inline double cpu_seconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+// utime + stime of the process, or of its thread `thread`, in seconds (0
+// when it cannot be read).
+inline double cpu_seconds(pid_t pid, pid_t thread = 0) {
+  const std::string process = "/proc/" + std::to_string(pid);
+  std::ifstream in(thread == 0 ? process + "/stat" : process + "/task/" + std::to_string(thread) + "/stat");
   std::ostringstream text;
   text << in.rdbuf();
   const std::string stat = text.str();

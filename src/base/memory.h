@@ -1,8 +1,9 @@
-// The memory the allocator keeps for the process: what it holds free, and
-// giving that back to the system. glibc keeps the pages that large pieces
-// of work freed (a history read whole, a long rebuild) in its arenas, so
-// the process stays as large as its busiest moment; elsewhere the
-// allocator returns them itself and both calls do nothing.
+// The memory the allocator keeps for the process: how much of it is
+// resident, and giving its free pages back to the system. glibc keeps the
+// pages that large pieces of work freed (a history read whole, a long
+// rebuild) in its arenas, so the process stays as large as its busiest
+// moment; elsewhere the allocator returns them itself and the release does
+// nothing.
 #ifndef TOVU_BASE_MEMORY_H_
 #define TOVU_BASE_MEMORY_H_
 
@@ -10,8 +11,10 @@
 
 namespace tovu::memory {
 
-// The bytes the allocator holds free in its arenas (0 where it cannot tell).
-std::size_t free_bytes();
+// The process's resident memory that no file backs (the heap, the stacks),
+// in bytes: one read of /proc/self/statm, which costs the same whatever
+// the heap holds (0 where it cannot be read).
+std::size_t resident_anonymous_bytes();
 // Gives the allocator's free pages back to the system.
 void release_free_pages();
 

@@ -45,6 +45,28 @@ inline std::string in_child(const std::function<std::string()>& body) {
   return report;
 }
 
+// Forks a child that tells the parent of its progress through a pipe, for
+// a test to kill it at a chosen point: the parent gets the child's pid (-1
+// when the pipe or the fork failed) and the read end in `progress`, the
+// child 0 and the write end in `tell`.
+inline pid_t fork_telling(int& progress, int& tell) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid != 0) {
+    ::close(fds[1]);
+    if (pid < 0) {
+      ::close(fds[0]);
+      return -1;
+    }
+    progress = fds[0];
+    return pid;
+  }
+  ::close(fds[0]);
+  tell = fds[1];
+  return 0;
+}
+
 }  // namespace tovu::testing
 
 #endif  // TOVU_TESTS_STORAGE_CHILD_PROCESS_H_

@@ -89,7 +89,8 @@ Outcome from_state(std::string_view state, std::string_view language, const Mail
   return ordinary();
 }
 
-// The code alert of a mail's grounded code while it is fresh (`code`).
+// The code alert of a mail's grounded code while it is fresh (`code`); the
+// panel copies the code as the mail writes it, its prefix with it.
 void alert_while_fresh(core::Core& core, const std::string& key, const MailMessage& mail,
                        std::optional<domain::mail_policy::FreshCode> code) {
   if (!code) return;

@@ -12,9 +12,16 @@ void GateRechecks::start(std::shared_ptr<const std::vector<Job>> jobs) {
   sources_.clear();
   by_id_.clear();
   checks_.clear();
+  checks_before_last_ = 0;
 }
 
-void GateRechecks::also(std::shared_ptr<const std::vector<Job>> jobs) { jobs_.push_back(std::move(jobs)); }
+void GateRechecks::also(std::shared_ptr<const std::vector<Job>> jobs) {
+  // Only the lists whose jobs were checked stay alive, so that a long walk
+  // holds no more than those.
+  if (checks_.size() == checks_before_last_) jobs_.pop_back();
+  checks_before_last_ = checks_.size();
+  jobs_.push_back(std::move(jobs));
+}
 
 void GateRechecks::keep(const Job& job, const Source& source, bool answer) {
   const Source*& kept = by_id_[source.id];

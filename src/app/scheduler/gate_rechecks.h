@@ -2,7 +2,7 @@
 // that the next pass can tell whether they still answer so (a walk that
 // settled on them need not be walked again while they do). The jobs are
 // those of the walk's shared candidate lists (one, or a page after
-// another), which are kept alive with them.
+// another), of which those with a checked job are kept alive with them.
 //
 //   GateRechecks rechecks;                                // lives with the worker
 //   rechecks.start(candidates);                           // a walk begins
@@ -35,7 +35,8 @@ class GateRechecks {
 
   // A new walk over `jobs`: the checks of the last one go.
   void start(std::shared_ptr<const std::vector<Job>> jobs);
-  // The walk goes on over `jobs` too.
+  // The walk goes on over `jobs` too; the last list goes unless one of its
+  // jobs was checked.
   void also(std::shared_ptr<const std::vector<Job>> jobs);
   // The gate answered `answer` for `job` (of the walk's list) of `source`.
   void keep(const Job& job, const Source& source, bool answer);
@@ -54,6 +55,7 @@ class GateRechecks {
   std::deque<Source> sources_;                    // each source once as asked
   std::map<std::string, const Source*> by_id_;  // the latest of each id
   std::vector<Check> checks_;
+  std::size_t checks_before_last_ = 0;  // the checks before the last list came
 };
 
 }  // namespace tovu::app::scheduler

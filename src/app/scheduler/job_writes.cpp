@@ -25,14 +25,23 @@ Result<void> write_edited_job(db::Connection& connection, Job& job, std::int64_t
   return db::briefings::after_job_edit(connection, job);
 }
 
+Result<void> write_edited_job(db::Connection& connection, const Job& before, Job& job, std::int64_t now) {
+  job.updated_at = now;
+  if (auto written = db::write_job_edit(connection, before, job); !written) return written;
+  return db::briefings::after_job_edit(connection, job);
+}
+
 Result<bool> set_wait_reason_in(db::Connection& connection, std::string_view job_id,
                                 const std::optional<std::string>& wait_reason, std::int64_t now) {
   auto job = db::job_from(connection, job_id);
   if (!job) return std::unexpected(std::move(job.error()));
   if (job->status != "pending_summary" && job->status != "queued" && job->status != "paused") return false;
   if (job->wait_reason == wait_reason) return false;
+  const Job before = *job;
   job->wait_reason = wait_reason;
-  if (auto written = write_edited_job(connection, *job, now); !written) return std::unexpected(std::move(written.error()));
+  if (auto written = write_edited_job(connection, before, *job, now); !written) {
+    return std::unexpected(std::move(written.error()));
+  }
   return true;
 }
 
@@ -40,18 +49,20 @@ Result<void> fail_job_in(db::Connection& connection, std::string_view job_id, st
                          std::int64_t now) {
   auto job = db::job_from(connection, job_id);
   if (!job) return std::unexpected(std::move(job.error()));
+  const Job before = *job;
   if (!domain::spoken::is_final_state(job->status)) {
     job->status = "failed";
     job->error = std::string(error);
     job->wait_reason.reset();
   }
-  return write_edited_job(connection, *job, now);
+  return write_edited_job(connection, before, *job, now);
 }
 
 Result<void> interrupt_job_in(db::Connection& connection, std::string_view job_id, bool requeue,
                               std::string_view failure, std::int64_t now) {
   auto job = db::job_from(connection, job_id);
   if (!job) return std::unexpected(std::move(job.error()));
+  const Job before = *job;
   if (!domain::spoken::is_final_state(job->status) && !job->handled) {
     if (requeue) {
       job->status = "queued";
@@ -63,7 +74,7 @@ Result<void> interrupt_job_in(db::Connection& connection, std::string_view job_i
       job->wait_reason.reset();
     }
   }
-  return write_edited_job(connection, *job, now);
+  return write_edited_job(connection, before, *job, now);
 }
 
 bool interruption_requeues(bool runtime_muted, bool presence_locked, bool mute_requested,

@@ -35,8 +35,12 @@ namespace tovu::app::scheduler {
 inline constexpr std::string_view kInterruptedWaitReason = "播放已中断，等待恢复";
 
 // The end of every job edit: `updated_at` = now, the row written, briefings
-// kept in step.
+// kept in step. With the job as it was read in the same storage call
+// (`before`), its search index row is worked out again only when an
+// indexed field changed.
 Result<void> write_edited_job(storage::db::Connection& connection, domain::model::jobs::Job& job, std::int64_t now);
+Result<void> write_edited_job(storage::db::Connection& connection, const domain::model::jobs::Job& before,
+                              domain::model::jobs::Job& job, std::int64_t now);
 
 // Whether it wrote: only pending_summary, queued and paused jobs whose wait
 // reason differs are written.

@@ -17,6 +17,7 @@ std::string pass_key(std::string_view step, std::string_view id, std::string_vie
 boost::asio::awaitable<void> PassReads::begin(const storage::db::Database& database) {
   reading_.clear();
   reused_ = 0;
+  keeping_ = true;
   settling_ = false;
   skipped_ = false;
   // A pass that never ended may have done what the settled one did not.

@@ -80,6 +80,11 @@ class PassReads {
   // A decision of this pass rested on more than its answers, its inputs
   // and the clock.
   void unsettled() { settling_ = false; }
+  // From here on the pass keeps none of its answers, so that a long walk
+  // does not hold the whole of what it read: the next pass over the same
+  // store reads them from the store again. A pass skipped as settled reads
+  // nothing either way.
+  void keep_no_more() { keeping_ = false; }
 
   // Whether this pass reuses the answers of the last one, and how many it
   // reused since it began (for tests).
@@ -100,7 +105,7 @@ class PassReads {
       replaying_ = false;  // a step the last pass did not take may write
     }
     Result<T> answer = co_await std::move(read);
-    if (answer) reading_.insert_or_assign(std::move(key), std::any(*answer));
+    if (answer && keeping_) reading_.insert_or_assign(std::move(key), std::any(*answer));
     co_return answer;
   }
 
@@ -117,7 +122,7 @@ class PassReads {
       replaying_ = false;
     }
     R answer = co_await make();
-    if (answer) reading_.insert_or_assign(std::move(key), std::any(*answer));
+    if (answer && keeping_) reading_.insert_or_assign(std::move(key), std::any(*answer));
     co_return answer;
   }
 
@@ -133,13 +138,14 @@ class PassReads {
       replaying_ = false;
     }
     co_await std::move(step);
-    reading_.insert_or_assign(std::move(key), std::any());
+    if (keeping_) reading_.insert_or_assign(std::move(key), std::any());
   }
 
  private:
   std::optional<storage::db::StoreStamp> kept_at_;  // the stamp `kept_` was read at
   std::optional<storage::db::StoreStamp> begun_at_;
   bool replaying_ = false;
+  bool keeping_ = true;
   std::size_t reused_ = 0;
   std::unordered_map<std::string, std::any> kept_;
   std::unordered_map<std::string, std::any> reading_;  // read by this pass itself

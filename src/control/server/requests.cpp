@@ -28,6 +28,7 @@
 #include "platform/native/capabilities.h"
 #include "domain/model/jobs/automation.h"
 #include "domain/model/jobs/job.h"
+#include "storage/db/kept_sources.h"
 #include "storage/db/operations.h"
 #include "storage/db/queries/list.h"
 #include "storage/db/queries/messages.h"
@@ -65,7 +66,8 @@ const std::string* string_member(const json::Value& params, std::string_view key
 
 asio::awaitable<Outcome> service_status(ServerState& state) {
   app::core::Core& core = *state.core;
-  auto sources = co_await core.db().sources();
+  // The status answers at once whatever the database thread is busy with.
+  auto sources = co_await storage::db::kept_sources(core.db());
   if (!sources) co_return refuse(errors::kServiceHealth);
   bool sms_configured = false;
   for (const auto& source : *sources) sms_configured |= source.enabled && source.kind == "sms";

@@ -693,13 +693,9 @@ bool kind_named_beside(const CodeText& text, std::size_t offset, std::size_t len
   const std::size_t from = before <= floor ? floor : paragraph_start(t, before - 1, floor);
   const std::size_t to = after >= ceiling ? ceiling : paragraph_end(t, after, ceiling);
   if (names_kind_in(text, from, to)) return true;
-  // Letters beside a price in their own paragraph are a voucher's ("SAVE20K
-  // takes 20% off"); a price a paragraph away is the payment the code is for.
   const std::string_view token = t.substr(offset, length);
   const bool letters = std::any_of(token.begin(), token.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-  const std::size_t own_from = paragraph_start(t, offset, floor);
-  const std::size_t own_to = paragraph_end(t, offset + length, ceiling);
-  return letters && tells_price(t.substr(own_from, own_to - own_from));
+  return letters && tells_price(t.substr(from, to - from));
 }
 
 bool asked_for_in_sentence(const CodeText& text, std::size_t offset, std::size_t length) {

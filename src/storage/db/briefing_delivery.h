@@ -59,7 +59,7 @@ Result<std::vector<domain::model::jobs::Job>> build_return_briefing(Connection& 
 // pending ends it.
 class ReturnBriefingBuild {
  public:
-  explicit ReturnBriefingBuild(std::chrono::steady_clock::duration budget = std::chrono::milliseconds(20),
+  explicit ReturnBriefingBuild(std::chrono::steady_clock::duration budget = std::chrono::milliseconds(8),
                                std::size_t scan_rows = 2048);
   ~ReturnBriefingBuild();
   ReturnBriefingBuild(ReturnBriefingBuild&&) noexcept;

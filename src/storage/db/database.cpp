@@ -146,15 +146,21 @@ constexpr auto kRebuildStepAnyway = std::chrono::milliseconds(30);
 
 // After some work, once the thread has had no request for a moment, at
 // most once a second, the pages the allocator keeps free go back to the
-// system when it counts a few megabytes more free than it did after the
-// last release (pages given back stay among the free ones it counts): the
-// memory a large call or the rebuild used does not stay with the process.
-// The workers' passes ask the thread something about every second, so the
+// system when the process holds a few megabytes more of its own memory
+// than it did after the last release that gave some back: the memory a
+// large call or the rebuild used does not stay with the process. Telling
+// that is one read of the process's page counts, whatever the heap holds,
+// so a check that finds nothing new costs nothing (counting the
+// allocator's free pages walks its every free piece, which on a large heap
+// takes milliseconds). A release that gave nothing back (the memory is
+// still in use) is tried again after twice the pause, up to a minute. The
+// workers' passes ask the thread something about every second, so the
 // moment is short; between the search index's steps, which leave no
 // moment, it is before a step.
 constexpr auto kQuietBeforeRelease = std::chrono::milliseconds(100);
 constexpr auto kReleasePause = std::chrono::seconds(1);
-constexpr std::size_t kKeptFreeBytes = 8u << 20;
+constexpr auto kLongestReleasePause = std::chrono::seconds(60);
+constexpr std::size_t kGrownBytes = 8u << 20;
 // The work name of the release in the slow-call line.
 constexpr const char* kMemoryRelease = "memory release";
 
@@ -224,15 +230,26 @@ void worker_main(Startup startup) {
     SlowCalls::Clock::time_point last_step = last_request;
     bool worked = true;  // since the last release
     SlowCalls::Clock::time_point last_release = last_request;
-    std::size_t free_given = 0;  // the fewest free bytes counted since the last release
+    // The least the process held since the last release that gave some
+    // back (or the open), and when a release may be tried again.
+    std::size_t held_after = memory::resident_anonymous_bytes();
+    SlowCalls::Clock::time_point retry_at = last_request;
+    SlowCalls::Clock::duration retry_pause = kReleasePause;
     const auto release_memory = [&] {
       const auto start = SlowCalls::Clock::now();
-      const std::size_t free = memory::free_bytes();
-      if (free >= free_given + kKeptFreeBytes) {
+      const std::size_t held = memory::resident_anonymous_bytes();
+      if (held >= held_after + kGrownBytes && start >= retry_at) {
         memory::release_free_pages();
-        free_given = free;
+        const std::size_t after = memory::resident_anonymous_bytes();
+        if (after + kGrownBytes <= held) {
+          held_after = after;
+          retry_pause = kReleasePause;
+        } else {
+          retry_pause = std::min<SlowCalls::Clock::duration>(retry_pause * 2, kLongestReleasePause);
+        }
+        retry_at = SlowCalls::Clock::now() + retry_pause;
       } else {
-        free_given = std::min(free_given, free);
+        held_after = std::min(held_after, held);
       }
       slow.held(start, SlowCalls::Clock::now(), kMemoryRelease);
     };

@@ -96,8 +96,8 @@ Result<void> seed_settings(Connection& connection, const std::filesystem::path& 
                  {settings_seed_text(probe())});
 }
 
-const std::array<SchemaStep, 31>& schema_steps() {
-  static const std::array<SchemaStep, 31> steps = {{
+const std::array<SchemaStep, 32>& schema_steps() {
+  static const std::array<SchemaStep, 32> steps = {{
       {"mail_review::migrate", &mail_review::migrate},
       // Before any step that writes a job: indexing a job reads its codes.
       {"withheld_codes::migrate", &withheld_codes::migrate},
@@ -130,6 +130,7 @@ const std::array<SchemaStep, 31>& schema_steps() {
       {"briefings::migrate_backlog", &briefings::migrate_backlog},
       {"review_member_states::migrate_runs", &review_member_states::migrate_runs},
       {"mail_visibility::migrate_listed_events", &mail_visibility::migrate_listed_events},
+      {"queries::migrate_count_states", &queries::migrate_count_states},
   }};
   return steps;
 }

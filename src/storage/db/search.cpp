@@ -540,6 +540,12 @@ Result<void> index_edit(Connection& connection, const Job& before, const Job& jo
     auto marker = marker_of(connection, job.id);
     if (!marker) return fail(std::move(marker.error()));
     if (*marker) return {};
+    // Without a marker while the rebuild is under way, the job is one the
+    // rebuild has still to reach, and its searches take it as they did
+    // before the edit: the rebuild's step indexes it, not the edit.
+    auto rebuilding = rebuild_pending(connection);
+    if (!rebuilding) return fail(std::move(rebuilding.error()));
+    if (*rebuilding) return {};
   }
   return index_job(connection, job);
 }

@@ -106,8 +106,9 @@ Result<void> index_job(Connection& connection, const domain::model::jobs::Job& j
 
 // index_job for a job edited from `before`, as read in the same storage
 // call: nothing when none of its indexed fields, its events and whether it
-// is settled holding a code changed and its marker stands, so that an edit
-// of a large job's state reads none of its texts again.
+// is settled holding a code changed and its marker stands, or it has none
+// while the rebuild is under way (the rebuild's steps index it), so that
+// an edit of a large job's state reads none of its texts again.
 Result<void> index_edit(Connection& connection, const domain::model::jobs::Job& before,
                         const domain::model::jobs::Job& job);
 

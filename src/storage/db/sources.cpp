@@ -8,6 +8,7 @@
 #include "storage/db/briefings.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
+#include "storage/db/kept_sources.h"
 #include "storage/db/notification_policy.h"
 #include "storage/db/operations.h"
 #include "storage/db/revisions.h"
@@ -79,10 +80,7 @@ Result<Source> save_database_only(Connection& connection, Source source,
 namespace tovu::storage::db {
 
 boost::asio::awaitable<Result<std::vector<domain::model::jobs::Source>>> Database::sources() const {
-  auto work = [](Connection& connection) {
-    return json_rows(connection, "SELECT data FROM sources ORDER BY id",
-                     [](std::string_view text) { return domain::model::jobs::Source::from_text(text); });
-  };
+  auto work = [](Connection& connection) { return stored_sources(connection); };
   co_return co_await call(std::move(work));
 }
 

@@ -18,6 +18,7 @@
 #include "storage/db/briefings.h"
 #include "storage/db/connection.h"
 #include "storage/db/external_batches.h"
+#include "storage/db/intake.h"
 #include "storage/db/job_rows.h"
 #include "storage/db/mail_visibility.h"
 #include "storage/db/notification_policy.h"
@@ -34,6 +35,18 @@ namespace {
 using domain::model::jobs::Job;
 using domain::model::jobs::Source;
 namespace job_status = domain::model::jobs::job_status;
+
+// The waiting jobs the walk takes (`held` false) or holds (summary_pass.h),
+// as the partial indexes jobs_summary_ready and jobs_summary_held select
+// them and a statement that reads through one has to repeat: the fields
+// that hold a job read in one go, so that a write parses its document once
+// for each index.
+std::string waiting_sql(bool held) {
+  // As SQLite writes the array (the reason holds no character it escapes).
+  static const std::string fields = "[\"event\",\"" + std::string(jobs_store::kNoSummary) + "\",null]";
+  return "status='pending_summary' AND json_extract(data,'$.kind','$.wait_reason','$.expires_at') " +
+         std::string(held ? "IS '" : "IS NOT '") + fields + "'";
+}
 
 // The job, stamped and written with the briefing follow-up.
 Result<void> write_edited(Connection& connection, Job& job, std::int64_t now) {
@@ -252,9 +265,16 @@ Result<void> migrate(Connection& connection) {
   return connection.execute_batch(
       "CREATE INDEX IF NOT EXISTS jobs_recovery_watch ON jobs(status) WHERE " TOVU_RECOVERY_WATCH ";"
       "CREATE INDEX IF NOT EXISTS jobs_mail_reloads ON jobs(status) WHERE " TOVU_MAIL_RELOADING ";"
-      "CREATE INDEX IF NOT EXISTS jobs_summary_waiting ON jobs(created_at,id) WHERE status='pending_summary';"
+      "DROP INDEX IF EXISTS jobs_summary_waiting;"
+      "CREATE INDEX IF NOT EXISTS jobs_summary_ready ON jobs(created_at,id) WHERE " + waiting_sql(false) + ";"
+      "CREATE INDEX IF NOT EXISTS jobs_summary_held ON jobs(source_id,created_at,id) WHERE " + waiting_sql(true) +
+      ";"
       "CREATE INDEX IF NOT EXISTS jobs_summary_attempts ON jobs(status) WHERE " +
       std::string(kAttemptRunning) + ";");
+}
+
+bool takes_held(const Source& source) {
+  return source.enabled && (source.summary_enabled || domain::notification_policy::sender_only(source));
 }
 
 }  // namespace tovu::storage::db::summary_pass
@@ -332,49 +352,86 @@ boost::asio::awaitable<Result<void>> Database::expire_mail_reloads(std::int64_t 
 boost::asio::awaitable<Result<summary_pass::CandidatePage>> Database::summary_candidates(
     std::optional<domain::query::Cursor> after, std::size_t count) const {
   auto work = [after = std::move(after), count](Connection& connection) -> Result<summary_pass::CandidatePage> {
-    // The waiting jobs in their order through their own index, a page at a
-    // time: the keys of the rows read tell where the next page begins.
-    const std::string sql =
-        "SELECT data, created_at, id FROM jobs j INDEXED BY jobs_summary_waiting WHERE status='pending_summary' AND "
-        "(NOT EXISTS(SELECT 1 FROM briefing_members bm WHERE bm.original_job_id=j.id) OR EXISTS(SELECT 1 FROM "
+    // The waiting jobs in their order, a page at a time, through their own
+    // indexes: those the walk takes, and the held ones of each source that
+    // takes them again (summary_pass.h); the keys of the rows read tell
+    // where the next page begins. Each index gives its first `count` rows
+    // after the cursor, and the page is the first `count` of them all.
+    static const std::string kMembership =
+        " AND (NOT EXISTS(SELECT 1 FROM briefing_members bm WHERE bm.original_job_id=j.id) OR EXISTS(SELECT 1 FROM "
         "briefing_members bm JOIN jobs b ON b.id=bm.briefing_job_id WHERE bm.original_job_id=j.id AND "
         "bm.episode_id LIKE 'timeline:%' AND b.status='pending_summary' AND "
-        "COALESCE(json_extract(b.data,'$.handled'),0)=0)) " +
-        std::string(after ? "AND (created_at,id)>(?1,?2) " : "") + "ORDER BY created_at,id LIMIT " +
-        std::to_string(count);
-    auto statement = connection.cached(sql);
-    if (!statement) return fail(std::move(statement.error()));
-    Statement& rows = **statement;
-    if (after) {
-      if (auto bound = bind_params(rows, {Param(after->first), Param(std::string_view(after->second))}); !bound) {
-        return fail(std::move(bound.error()));
-      }
+        "COALESCE(json_extract(b.data,'$.handled'),0)=0))";
+    const std::string order = std::string(after ? " AND (created_at,id)>(?1,?2)" : "") +
+                              " ORDER BY created_at,id LIMIT " + std::to_string(count);
+    const std::string ready = "SELECT data, created_at, id FROM jobs j INDEXED BY jobs_summary_ready WHERE " +
+                              summary_pass::waiting_sql(false) + kMembership + order;
+    const std::string held = "SELECT data, created_at, id FROM jobs j INDEXED BY jobs_summary_held WHERE " +
+                             summary_pass::waiting_sql(true) + " AND source_id=" + (after ? "?3" : "?1") +
+                             kMembership + order;
+    struct Row {
+      domain::query::Cursor key;
+      std::string data;
+    };
+    std::vector<Row> rows;
+    const auto read_index = [&](const std::string& sql, const std::string* source) -> Result<void> {
+      auto statement = connection.cached(sql);
+      if (!statement) return fail(std::move(statement.error()));
+      Statement& read = **statement;
+      auto walked = [&]() -> Result<void> {
+        Result<void> bound;
+        if (after && source) {
+          bound = bind_params(read, {Param(after->first), Param(std::string_view(after->second)),
+                                     Param(std::string_view(*source))});
+        } else if (after) {
+          bound = bind_params(read, {Param(after->first), Param(std::string_view(after->second))});
+        } else if (source) {
+          bound = bind_params(read, {Param(std::string_view(*source))});
+        }
+        if (!bound) return fail(std::move(bound.error()));
+        for (;;) {
+          auto row = read.step();
+          if (!row) return fail(std::move(row.error()));
+          if (!*row) return {};
+          auto data = read.text(0);
+          if (!data) return fail(std::move(data.error()));
+          auto created = read.integer(1);
+          if (!created) return fail(std::move(created.error()));
+          auto id = read.text(2);
+          if (!id) return fail(std::move(id.error()));
+          rows.push_back(Row{domain::query::Cursor(*created, std::move(*id)), std::move(*data)});
+        }
+      }();
+      read.reset();
+      return walked;
+    };
+    if (auto read = read_index(ready, nullptr); !read) return fail(std::move(read.error()));
+    // A source that does not read takes nothing, as the walk passes over
+    // the jobs of a source it cannot read.
+    auto sources = json_rows(connection, "SELECT data FROM sources ORDER BY id",
+                             [](std::string_view data) -> Result<std::optional<domain::model::jobs::Source>> {
+                               auto source = domain::model::jobs::Source::from_text(data);
+                               if (!source) return std::optional<domain::model::jobs::Source>();
+                               return std::optional<domain::model::jobs::Source>(std::move(*source));
+                             });
+    if (!sources) return fail(std::move(sources.error()));
+    for (const auto& source : *sources) {
+      if (!source || !summary_pass::takes_held(*source)) continue;
+      if (auto read = read_index(held, &source->id); !read) return fail(std::move(read.error()));
     }
-    std::vector<Job> jobs;
-    std::optional<domain::query::Cursor> last;
-    for (;;) {
-      auto row = rows.step();
-      if (!row) return fail(std::move(row.error()));
-      if (!*row) break;
-      auto data = rows.text(0);
-      if (!data) return fail(std::move(data.error()));
-      auto job = parse_job(*data);
-      if (!job) return fail(std::move(job.error()));
-      jobs.push_back(std::move(*job));
-      auto created = rows.integer(1);
-      if (!created) return fail(std::move(created.error()));
-      auto id = rows.text(2);
-      if (!id) return fail(std::move(id.error()));
-      last = domain::query::Cursor(*created, std::move(*id));
-    }
-    rows.reset();
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
     summary_pass::CandidatePage page;
-    if (jobs.size() == count) page.next = std::move(last);
+    if (rows.size() >= count) {
+      rows.resize(count);
+      page.next = rows.back().key;
+    }
     auto reach = mail_visibility::reach(connection);
     if (!reach) return fail(std::move(reach.error()));
-    page.jobs.reserve(jobs.size());
-    for (const Job& job : jobs) {
-      auto projected = mail_visibility::project(connection, job, *reach);
+    page.jobs.reserve(rows.size());
+    for (const Row& row : rows) {
+      auto job = parse_job(row.data);
+      if (!job) return fail(std::move(job.error()));
+      auto projected = mail_visibility::project(connection, *job, *reach);
       if (!projected) return fail(std::move(projected.error()));
       if (*projected) page.jobs.push_back(std::move(**projected));
     }

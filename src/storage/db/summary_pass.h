@@ -58,9 +58,21 @@ struct Recovery {
 Result<Recovery> sweep_recovery(Connection& connection, std::int64_t now, RecoveryScan scan);
 
 // The partial indexes of the sweep's watched jobs, of the running mail
-// re-reads, of the jobs waiting for their summary and of the jobs whose
-// summary attempt runs.
+// re-reads, of the jobs waiting for their summary (those the walk takes,
+// and those it holds), and of the jobs whose summary attempt runs; the
+// index of all waiting jobs before the split goes.
 Result<void> migrate(Connection& connection);
+
+// The waiting jobs the walk passes over while their source stays as it
+// is: event jobs without an expiry that wait because their source has
+// summaries off (the wait reason jobs_store::kNoSummary, which the intake and the
+// walk give them). The walk writes nothing for such a job unless its
+// source, enabled, summarises again or announces its senders; any write
+// of the job itself that changes what makes it held puts it back among
+// the others. So summary_candidates takes them, from an index of their
+// own, only from the sources that `takes_held`, and a backlog held so
+// costs the walk nothing however long it is.
+bool takes_held(const domain::model::jobs::Source& source);
 
 // The jobs whose summary attempt runs, as the partial index
 // jobs_summary_attempts holds them: a statement that names it so reads those

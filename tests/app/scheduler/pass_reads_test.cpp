@@ -115,6 +115,35 @@ TEST_F(PassReadsTest, APassWhoseStoreChangedWhileItRanKeepsNothing) {
   harness.run(reads.end(core.db()));
 }
 
+// A pass keeps its answers up to the read after which it keeps no more;
+// the next pass over the same store is given those, and reads the rest
+// itself.
+TEST_F(PassReadsTest, APassThatKeepsNoMoreIsGivenOnlyWhatItKept) {
+  source("t-walk");
+  pending("a", "t-walk");
+  PassReads reads;
+  harness.run(reads.begin(core.db()));
+  through(reads, "jobs", kJobsText);
+  reads.keep_no_more();
+  through(reads, "sources", kSourcesText);
+  harness.run(reads.end(core.db()));
+
+  harness.run(reads.begin(core.db()));
+  EXPECT_EQ(through(reads, "jobs", kJobsText), plain(kJobsText));
+  EXPECT_EQ(reads.reused(), 1u);
+  EXPECT_TRUE(reads.replaying());
+  EXPECT_EQ(through(reads, "sources", kSourcesText), plain(kSourcesText));
+  EXPECT_EQ(reads.reused(), 1u);
+  EXPECT_FALSE(reads.replaying());
+  harness.run(reads.end(core.db()));
+  // Kept again in full by the pass that read them.
+  harness.run(reads.begin(core.db()));
+  through(reads, "jobs", kJobsText);
+  through(reads, "sources", kSourcesText);
+  EXPECT_EQ(reads.reused(), 2u);
+  harness.run(reads.end(core.db()));
+}
+
 // A pass that names its inputs is skipped after one that settled over the
 // same store, with the same inputs, before its first turn, and never
 // after one that wrote, took a step that may write, or was unsettled.
@@ -140,6 +169,7 @@ TEST_F(PassReadsTest, APassIsSkippedOnlyAfterASettledPassOverTheSameStoreAndInpu
       {"a step that may write", [](PassReads& r) { r.writing(); }, still, "en", 1'500, false},
       {"unsettled", [](PassReads& r) { r.unsettled(); }, still, "en", 1'500, false},
       {"held only later", [](PassReads& r) { r.holds_from(1'600); }, still, "en", 1'500, false},
+      {"kept no more", [](PassReads& r) { r.keep_no_more(); }, still, "en", 1'500, true},
   };
   for (const Case& c : cases) {
     PassReads reads;

@@ -1175,7 +1175,7 @@ TEST_F(MailVisibility, CountsKeptFromTheLogAgreeWithTheFullCountAfterEveryChange
         << "candidates, step " << step << ": " << change;
     // Counted again from every job, as after a start.
     **db().counts_cache()->entry.lock() = std::nullopt;
-    **db().counts_cache()->tally.lock() = std::nullopt;
+    **db().counts_cache()->correction.lock() = std::nullopt;
     auto fresh = await(db().message_counts());
     ASSERT_TRUE(fresh) << change << ": " << fresh.error().message;
     ASSERT_EQ(json::write_compact(fresh->to_json()), json::write_compact(full->to_json()))
@@ -1183,10 +1183,15 @@ TEST_F(MailVisibility, CountsKeptFromTheLogAgreeWithTheFullCountAfterEveryChange
     ASSERT_EQ(fresh->pending, full->pending) << "recounted, step " << step << ": " << change;
     ASSERT_EQ(fresh->next_expiry, full->next_expiry) << "recounted, step " << step << ": " << change;
     ASSERT_EQ(rows(kCountedFieldsKept), rows(kCountedFieldsRead)) << "step " << step << ": " << change;
+    ASSERT_EQ(rows(kCountStatesKept), rows(kCountStatesRead)) << "step " << step << ": " << change;
     ASSERT_EQ(rows(kListedEventsKept), rows(kListedEventsRead)) << "step " << step << ": " << change;
     if (step % 25 == 24) {
       close_database(*handle_);
-      if (step % 50 == 49) exec_file(file(), kWithoutCountedFields);
+      if (step % 50 == 49) {
+        exec_file(file(), kWithoutCountedFields);
+      } else if (step % 75 == 74) {
+        exec_file(file(), kWithoutCountStates);
+      }
       if (step % 50 == 24) exec_file(file(), kUnguardedEventsUpdate);
       handle_.emplace(open_database(file()));
       auto reopened = await(db().message_counts());

@@ -22,6 +22,7 @@
 
 #include "base/json/write.h"
 #include "domain/query/queries.h"
+#include "storage/child_process.h"
 #include "storage/db/connection.h"
 #include "storage/db/job_rows.h"
 #include "storage/db/queries/list.h"
@@ -223,9 +224,17 @@ TEST_F(LayoutRebuild, SearchesOnTheWayAnswerAsTheFinishedIndex) {
     ++steps;
     if (!*more) break;
     // A job written on the way is indexed by its write, and not again by
-    // the rebuild (which goes newest first).
+    // the rebuild (which goes newest first); one edited on the way without
+    // a change of what is indexed is left to the rebuild, and found by the
+    // searches on the way as before.
     if (steps == 20) {
       ASSERT_TRUE(db::write_job(connection, mail_job(5)));
+      const jobs::Job before = mail_job(2);
+      jobs::Job edited = before;
+      edited.status = "queued";
+      edited.wait_reason = "waiting";
+      ASSERT_TRUE(db::write_job_edit(connection, before, edited));
+      EXPECT_EQ(scalar(connection, "SELECT count(*) FROM jobs_fts_indexed WHERE job_id='job-2'"), "0");
     }
   }
   EXPECT_EQ(steps, kMails - 1);  // the other jobs that are not deleted, then the step that ends it
@@ -254,20 +263,13 @@ TEST_F(LayoutRebuild, SearchesOnTheWayAnswerAsTheFinishedIndex) {
 // step, telling the parent after the open and after each step; it waits
 // once the rebuild is done.
 pid_t start_rebuilding_child(const std::filesystem::path& file, int& progress) {
-  int fds[2];
-  if (::pipe(fds) != 0) return -1;
-  const pid_t pid = ::fork();
-  if (pid != 0) {
-    ::close(fds[1]);
-    progress = fds[0];
-    return pid;
-  }
-  ::close(fds[0]);
+  int tell = -1;
+  if (const pid_t pid = tovu::testing::fork_telling(progress, tell); pid != 0) return pid;
   auto connection = db::Connection::open(file, db::OpenMode::read_write_create);
   if (!connection || !db::apply_schema(*connection, file, true, {})) ::_exit(1);
   db::search::RebuildCursor cursor;
   for (;;) {
-    (void)!::write(fds[1], "s", 1);
+    (void)!::write(tell, "s", 1);
     auto more = db::search::rebuild_step(*connection, cursor, std::chrono::milliseconds(0));
     if (!more) ::_exit(1);
     if (!*more) break;

@@ -65,6 +65,30 @@ class Search : public StoreTest {
     });
     return ids ? *ids : Rows{"<failed: " + ids.error().message + ">"};
   }
+
+  // The ids of the message list's first page for the user's text, on the
+  // database thread, with the jobs it tests itself.
+  static std::string listed(db::Connection& c, const std::string& term) {
+    tovu::domain::query::MessageQuery query;
+    query.search = term;
+    auto page = db::queries::list_page(c, query, 1'000'000);
+    if (!page) return "<failed: " + page.error().message + ">";
+    std::string ids;
+    for (const auto& item : page->items) ids += item.id + " ";
+    return ids;
+  }
+
+  // Whether the database thread wrote every row and part that waited, within
+  // about five seconds.
+  bool parts_settled() {
+    for (int tries = 0; tries < 500; ++tries) {
+      auto waiting = on_thread([](db::Connection& c) { return db::search::parts_waiting(c); });
+      if (!waiting) return false;
+      if (!*waiting) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
 };
 
 TEST_F(Search, ThreeCharactersOrMoreSearchTheTrigramIndex) {
@@ -236,23 +260,13 @@ TEST_F(Search, ALongTextIsFoundWholeWhileItsPartsAreAddedAndAfter) {
     job.text += word + std::string(690, 'x') + " ";
   }
   job.event_ids = {"long-ev"};
-  const auto list = [](db::Connection& c, const std::string& term) {
-    tovu::domain::query::MessageQuery query;
-    query.search = term;
-    auto page = db::queries::list_page(c, query, 1'000'000);
-    std::string ids;
-    if (page) {
-      for (const auto& item : page->items) ids += item.id + " ";
-    }
-    return ids;
-  };
   // Written, and searched before any other part is in.
   auto first = on_thread([&](db::Connection& c) -> tovu::Result<Rows> {
     if (auto written = db::write_job(c, job); !written) return tovu::fail(std::move(written.error()));
     auto waiting = db::search::parts_waiting(c);
     if (!waiting) return tovu::fail(std::move(waiting.error()));
-    return Rows{*waiting ? "waiting" : "whole", list(c, "w000001"), list(c, "w000420"), list(c, "739012"),
-                list(c, "sign-in code")};
+    return Rows{*waiting ? "waiting" : "whole", listed(c, "w000001"), listed(c, "w000420"), listed(c, "739012"),
+                listed(c, "sign-in code")};
   });
   ASSERT_TRUE(first) << first.error().message;
   EXPECT_EQ(*first, (Rows{"waiting", "long ", "long ", "", "long "}));
@@ -294,23 +308,14 @@ TEST_F(Search, ALongJobWhoseMarkerCameApartLeavesNoPartBehind) {
     for (int n = 0; text.size() < 150'000; ++n) text += word + std::to_string(n) + " " + std::string(500, 'y') + " ";
     return text;
   };
-  const auto parts_in = [&] {
-    for (int tries = 0; tries < 500; ++tries) {
-      auto waiting = on_thread([](db::Connection& c) { return db::search::parts_waiting(c); });
-      if (!waiting) return false;
-      if (!*waiting) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  };
   Job job = pending_job("long");
   job.text = long_text("alpha");
   put(job);
-  ASSERT_TRUE(parts_in());
+  ASSERT_TRUE(parts_settled());
   sql("UPDATE jobs_fts_indexed SET rowid=999999 WHERE job_id='long'");
   job.text = long_text("omega");
   put(job);
-  ASSERT_TRUE(parts_in());
+  ASSERT_TRUE(parts_settled());
   EXPECT_EQ(value("SELECT count(*) FROM jobs_fts_parts p WHERE NOT EXISTS(SELECT 1 FROM jobs_fts f WHERE "
                   "f.rowid=p.rowid AND f.job_id=p.job_id)"),
             "0");

@@ -18,6 +18,7 @@
 #include "storage/db/briefing_delivery.h"
 #include "storage/db/database.h"
 #include "storage/db/external_batches.h"
+#include "storage/db/intake.h"
 #include "storage/db/policy_apply.h"
 #include "storage/db/return_timeline.h"
 #include "storage/db/summary_pass.h"
@@ -31,12 +32,20 @@ using domain::model::jobs::Job;
 using domain::model::jobs::Source;
 using domain::summary_retry::SummaryFailure;
 
+// The walk holds a job of a source with summaries off with the reason the
+// intake gives it, which the candidates' indexes know (summary_pass.h).
+static_assert(kSummariesOff == db::jobs_store::kNoSummary);
+
 // What the walk does after one candidate.
 enum class Next { go_on, stop };
 
 // The candidates one read of the walk takes: a few milliseconds of the
 // database thread, as the walk mostly stops at the first of them.
 constexpr std::size_t kCandidatePage = 16;
+// The candidates whose answers a pass keeps for the next one; a walk past
+// them (a backlog being held, one job after the other) keeps no more, so
+// that its memory does not grow with the backlog.
+constexpr std::size_t kKeptCandidates = 1024;
 
 std::string output_language(core::Core& core) { return core.settings().lock_anyway()->output_language; }
 
@@ -218,6 +227,7 @@ boost::asio::awaitable<Result<void>> run(std::shared_ptr<core::Core> core, Timin
   // The candidates a page at a time, as far as the walk goes: it mostly
   // stops at the first job that finds no free permit.
   std::optional<domain::query::Cursor> after;
+  std::size_t walked = 0;
   for (bool first = true;; first = false) {
     const std::string key = after ? pass_key("candidates", after->second, std::to_string(after->first))
                                   : pass_key("candidates");
@@ -230,6 +240,8 @@ boost::asio::awaitable<Result<void>> run(std::shared_ptr<core::Core> core, Timin
     } else {
       reads.rechecks().also(jobs);
     }
+    walked += jobs->size();
+    if (walked > kKeptCandidates) reads.keep_no_more();
     bool stopped = false;
     for (const Job& job : *jobs) {
       auto next = co_await consider(core, job, *backlog, timing, reads);

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "base/log.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "storage/db/queries/counts_cache.h"
@@ -188,118 +190,253 @@ constexpr std::string_view kFillFields =
 #undef TOVU_COUNTED_FIELDS
 #undef TOVU_MESSAGE_ROW
 
-constexpr std::string_view kCountedRows =
-    "SELECT f.id,f.status,f.handled,f.archived,f.expires_at,f.typed FROM job_count_fields f WHERE NOT "
-    "EXISTS(SELECT 1 FROM briefing_members bm WHERE bm.original_job_id=f.id)";
+// job_count_states keeps, in the transaction of each write and whoever
+// writes, how many counted rows of job_count_fields (read as typed, in no
+// briefing) stand in each status and state: 0, counted in `total` only
+// (handled, archived or finished); 1, open without an expiry; 2, open with
+// one, counted as open while its expiry lies ahead (the few such rows are
+// read through job_count_expiring). Triggers on job_count_fields and on
+// briefing_members keep it: a count reads a handful of rows instead of
+// every message. A briefing member row replaced by another (INSERT OR
+// REPLACE) would be taken away twice; nothing writes them so.
+#define TOVU_COUNT_STATE(row)                                                                              \
+  "(CASE WHEN " row "handled<>0 OR " row "archived<>0 OR " row "status IN ('skipped','expired','completed'," \
+  "'cancelled') THEN 0 WHEN " row "expires_at IS NOT NULL THEN 2 ELSE 1 END)"
+#define TOVU_NO_BRIEFING(id) "NOT EXISTS(SELECT 1 FROM briefing_members bm WHERE bm.original_job_id=" id ")"
+#define TOVU_OPEN_EXPIRING                                                                                      \
+  "typed=1 AND expires_at IS NOT NULL AND handled=0 AND archived=0 AND status NOT IN ('skipped','expired',"      \
+  "'completed','cancelled')"
 
-// The message read whole and projected.
-Result<std::optional<CountedJob>> project_stored(Connection& connection, const Visibility::Projection& project,
-                                                 std::string_view id) {
+constexpr std::string_view kStatesTable =
+    "CREATE TABLE IF NOT EXISTS job_count_states(status TEXT NOT NULL,state INTEGER NOT NULL,n INTEGER NOT NULL,"
+    "PRIMARY KEY(status,state)) WITHOUT ROWID;";
+
+constexpr std::string_view kStateTriggerNames[] = {
+    "job_count_states_insert",        "job_count_states_update",        "job_count_states_delete",
+    "job_count_states_member_insert", "job_count_states_member_update", "job_count_states_member_delete"};
+
+#define TOVU_STATE_ADD(select) \
+  "INSERT INTO job_count_states(status,state,n) " select " ON CONFLICT(status,state) DO UPDATE SET n=n+1;"
+#define TOVU_STATE_TAKE(select) "UPDATE job_count_states SET n=n-1 WHERE (status,state) IN (" select ");"
+// The counted row of job_count_fields `row` (NEW. or OLD.), and that of
+// the job `id` when it is in no briefing but `member`'s.
+#define TOVU_OWN_ROW(row) \
+  "SELECT " row "status," TOVU_COUNT_STATE(row) ",1 WHERE " row "typed=1 AND " TOVU_NO_BRIEFING(row "id")
+
+constexpr std::string_view kStateTriggers =
+    "CREATE TRIGGER job_count_states_insert AFTER INSERT ON job_count_fields BEGIN "
+    TOVU_STATE_ADD(TOVU_OWN_ROW("NEW.")) " END;"
+    "CREATE TRIGGER job_count_states_update AFTER UPDATE ON job_count_fields BEGIN "
+    TOVU_STATE_TAKE("SELECT OLD.status," TOVU_COUNT_STATE("OLD.") " WHERE OLD.typed=1 AND "
+                    TOVU_NO_BRIEFING("OLD.id"))
+    TOVU_STATE_ADD(TOVU_OWN_ROW("NEW.")) " END;"
+    "CREATE TRIGGER job_count_states_delete AFTER DELETE ON job_count_fields BEGIN "
+    TOVU_STATE_TAKE("SELECT OLD.status," TOVU_COUNT_STATE("OLD.") " WHERE OLD.typed=1 AND "
+                    TOVU_NO_BRIEFING("OLD.id")) " END;"
+    // A job that joins a briefing stops counting; one that leaves it counts
+    // again once it is in no briefing.
+    "CREATE TRIGGER job_count_states_member_insert AFTER INSERT ON briefing_members BEGIN "
+    TOVU_STATE_TAKE("SELECT f.status," TOVU_COUNT_STATE("f.") " FROM job_count_fields f WHERE "
+                    "f.id=NEW.original_job_id AND f.typed=1 AND NOT EXISTS(SELECT 1 FROM briefing_members bm "
+                    "WHERE bm.original_job_id=NEW.original_job_id AND bm.rowid<>NEW.rowid)") " END;"
+    "CREATE TRIGGER job_count_states_member_update AFTER UPDATE OF original_job_id ON briefing_members WHEN "
+    "OLD.original_job_id IS NOT NEW.original_job_id BEGIN "
+    TOVU_STATE_ADD("SELECT f.status," TOVU_COUNT_STATE("f.") ",1 FROM job_count_fields f WHERE "
+                   "f.id=OLD.original_job_id AND f.typed=1 AND " TOVU_NO_BRIEFING("OLD.original_job_id"))
+    TOVU_STATE_TAKE("SELECT f.status," TOVU_COUNT_STATE("f.") " FROM job_count_fields f WHERE "
+                    "f.id=NEW.original_job_id AND f.typed=1 AND NOT EXISTS(SELECT 1 FROM briefing_members bm "
+                    "WHERE bm.original_job_id=NEW.original_job_id AND bm.rowid<>NEW.rowid)") " END;"
+    "CREATE TRIGGER job_count_states_member_delete AFTER DELETE ON briefing_members BEGIN "
+    TOVU_STATE_ADD("SELECT f.status," TOVU_COUNT_STATE("f.") ",1 FROM job_count_fields f WHERE "
+                   "f.id=OLD.original_job_id AND f.typed=1 AND " TOVU_NO_BRIEFING("OLD.original_job_id")) " END;";
+
+// The open rows with an expiry, and the rows whose fields do not have
+// their types (read whole by every count).
+constexpr std::string_view kStateIndexes =
+    "CREATE INDEX IF NOT EXISTS job_count_expiring ON job_count_fields(expires_at) WHERE " TOVU_OPEN_EXPIRING ";"
+    "CREATE INDEX IF NOT EXISTS job_count_untyped ON job_count_fields(id) WHERE typed<>1;";
+
+constexpr std::string_view kFillStates =
+    "DELETE FROM job_count_states;"
+    "INSERT INTO job_count_states(status,state,n) SELECT status," TOVU_COUNT_STATE("") ",count(*) FROM "
+    "job_count_fields f WHERE typed=1 AND " TOVU_NO_BRIEFING("f.id") " GROUP BY 1,2;";
+
+constexpr std::string_view kExpiringRows =
+    "SELECT id,status,expires_at FROM job_count_fields f INDEXED BY job_count_expiring WHERE " TOVU_OPEN_EXPIRING
+    " AND expires_at>?1 AND " TOVU_NO_BRIEFING("f.id");
+#undef TOVU_STATE_ADD
+#undef TOVU_STATE_TAKE
+#undef TOVU_OWN_ROW
+#undef TOVU_COUNT_STATE
+#undef TOVU_OPEN_EXPIRING
+
+// The counters as signed sums, so that a job can be taken away again.
+struct Sums {
+  std::int64_t total = 0, pending = 0, queued = 0, failed = 0, interrupted = 0, unspoken = 0;
+
+  void add(const MessageCounts& one, std::int64_t times) {
+    total += times * static_cast<std::int64_t>(one.total);
+    pending += times * static_cast<std::int64_t>(one.pending);
+    queued += times * static_cast<std::int64_t>(one.queued);
+    failed += times * static_cast<std::int64_t>(one.failed);
+    interrupted += times * static_cast<std::int64_t>(one.interrupted);
+    unspoken += times * static_cast<std::int64_t>(one.unspoken);
+  }
+  void add(const CountedJob& job, std::int64_t now, std::int64_t times) {
+    MessageCounts one;
+    one.record(job, now);
+    add(one, times);
+  }
+  // None when a sum fell below 0: the kept states do not hold.
+  std::optional<MessageCounts> counts() const {
+    MessageCounts out;
+    for (auto [sum, field] : {std::pair{total, &out.total}, std::pair{pending, &out.pending},
+                              std::pair{queued, &out.queued}, std::pair{failed, &out.failed},
+                              std::pair{interrupted, &out.interrupted}, std::pair{unspoken, &out.unspoken}}) {
+      if (sum < 0) return std::nullopt;
+      *field = static_cast<std::uint64_t>(sum);
+    }
+    return out;
+  }
+};
+
+// The counted fields of the message `id` as job_count_fields keeps them
+// (none for a row whose fields do not have their types), or no row: the
+// job is gone, no message, or in a briefing.
+struct KeptRow {
+  std::optional<CountedJob> kept;
+};
+Result<std::optional<KeptRow>> kept_row(Connection& connection, std::string_view id) {
+  auto row = connection.cached(
+      "SELECT status,handled,archived,expires_at,typed FROM job_count_fields f WHERE id=?1 AND "
+      TOVU_NO_BRIEFING("f.id"));
+  if (!row) return fail(std::move(row.error()));
+  Statement& read = **row;
+  auto read_row = [&]() -> Result<std::optional<KeptRow>> {
+    if (auto bound = read.bind_text(1, id); !bound) return fail(std::move(bound.error()));
+    auto found = read.step();
+    if (!found) return fail(std::move(found.error()));
+    if (!*found) return std::optional<KeptRow>();
+    auto typed = read.boolean(4);
+    if (!typed) return fail(std::move(typed.error()));
+    KeptRow out;
+    if (!*typed) return std::optional<KeptRow>(std::move(out));
+    CountedJob job;
+    auto status = read.text(0);
+    if (!status) return fail(std::move(status.error()));
+    job.status = std::move(*status);
+    auto handled = read.boolean(1);
+    if (!handled) return fail(std::move(handled.error()));
+    job.handled = *handled;
+    auto archived = read.boolean(2);
+    if (!archived) return fail(std::move(archived.error()));
+    job.archived = *archived;
+    auto expires_at = read.optional_integer(3);
+    if (!expires_at) return fail(std::move(expires_at.error()));
+    job.expires_at = *expires_at;
+    out.kept = std::move(job);
+    return std::optional<KeptRow>(std::move(out));
+  };
+  auto out = read_row();
+  read.reset();
+  return out;
+}
+#undef TOVU_NO_BRIEFING
+
+// The message `id` as it is shown (none when hidden): its document read
+// whole and projected.
+Result<std::optional<CountedJob>> shown_job(Connection& connection, const Visibility::Projection& project,
+                                            std::string_view id) {
   auto row = connection.cached("SELECT data FROM jobs WHERE id=?1");
   if (!row) return fail(std::move(row.error()));
   if (auto bound = (*row)->bind_text(1, id); !bound) return fail(std::move(bound.error()));
   auto found = (*row)->step();
   if (!found) return fail(std::move(found.error()));
-  if (!*found) return fail(std::string(kNoRows));
+  if (!*found) {
+    (*row)->reset();
+    return fail(std::string(kNoRows));
+  }
   auto data = (*row)->text(0);
+  (*row)->reset();
   if (!data) return fail(std::move(data.error()));
   return project_row(connection, project, *data);
 }
 
-// Every message as a projection that changes only the jobs `reached` names
-// counts it: those read whole and projected, the others counted from their
-// fields in job_count_fields, a failed or interrupted job expiring once past its
-// expiry (as summary::expire_stopped does).
-Result<CountsTally> reached_tally(Connection& connection, const Visibility::Reached& reached, std::int64_t seq) {
-  CountsTally tally;
-  tally.seq = seq;
-  auto statement = Statement::prepare(connection, kCountedRows);
-  if (!statement) return fail(std::move(statement.error()));
-  const std::int64_t now = std::max<std::int64_t>(domain::model::now_ms(), 0);
-  for (;;) {
-    auto row = statement->step();
-    if (!row) return fail(std::move(row.error()));
-    if (!*row) break;
-    auto id = statement->text(0);
-    if (!id) return fail(std::move(id.error()));
-    auto typed = statement->boolean(5);
-    if (!typed) return fail(std::move(typed.error()));
-    if (!*typed || reached.changed.contains(*id)) {
-      auto counted = project_stored(connection, reached.project, *id);
-      if (!counted) return fail(std::move(counted.error()));
-      if (*counted) tally.jobs.insert_or_assign(std::move(*id), std::move(**counted));
-      continue;
-    }
-    CountedJob job;
-    auto status = statement->text(1);
-    if (!status) return fail(std::move(status.error()));
-    job.status = std::move(*status);
-    auto handled = statement->boolean(2);
-    if (!handled) return fail(std::move(handled.error()));
-    job.handled = *handled;
-    auto archived = statement->boolean(3);
-    if (!archived) return fail(std::move(archived.error()));
-    job.archived = *archived;
-    auto expires_at = statement->optional_integer(4);
-    if (!expires_at) return fail(std::move(expires_at.error()));
-    job.expires_at = *expires_at;
-    if (!job.handled && (job.status == "interrupted" || job.status == "failed") && job.expires_at &&
-        *job.expires_at <= now) {
-      job.status = "expired";
-    }
-    tally.jobs.insert_or_assign(std::move(*id), std::move(job));
+// Puts the message `id` into the correction as it stands now, or takes it
+// out when the kept states count it as it is shown (or it counts nowhere).
+Result<void> settle(Connection& connection, const Visibility::Projection& project, const std::string& id,
+                    CountsCorrection& correction) {
+  auto row = kept_row(connection, id);
+  if (!row) return fail(std::move(row.error()));
+  if (!*row) {
+    correction.jobs.erase(id);
+    return {};
   }
-  return tally;
+  auto shown = shown_job(connection, project, id);
+  if (!shown) return fail(std::move(shown.error()));
+  if ((*row)->kept == *shown) {
+    correction.jobs.erase(id);
+  } else {
+    correction.jobs.insert_or_assign(id, CountsCorrection::Job{std::move((*row)->kept), std::move(*shown)});
+  }
+  return {};
 }
 
-// Every message projected, as of the log entry `seq` (read before).
-Result<CountsTally> full_tally(Connection& connection, std::shared_ptr<const Visibility> visible,
-                               std::int64_t seq) {
+// Every id of `statement` (column 0).
+Result<void> add_ids(Statement& statement, std::unordered_set<std::string>& ids) {
+  for (;;) {
+    auto row = statement.step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) return {};
+    auto id = statement.text(0);
+    if (!id) return fail(std::move(id.error()));
+    ids.insert(std::move(*id));
+  }
+}
+
+// The correction made anew as of the log entry `seq` (read before): the
+// messages whose fields do not have their types and those the projection
+// may change (every message when the projection cannot tell which), each
+// read whole.
+Result<CountsCorrection> full_correction(Connection& connection, std::shared_ptr<const Visibility> visible,
+                                         std::int64_t seq) {
+  CountsCorrection correction;
+  correction.seq = seq;
+  std::unordered_set<std::string> ids;
+  Visibility::Projection project = visible->project;
+  const char* every = visible->project_reached ? "SELECT id FROM job_count_fields INDEXED BY job_count_untyped "
+                                                 "WHERE typed<>1"
+                                               : "SELECT id FROM job_count_fields";
   if (visible->project_reached) {
     auto reached = visible->project_reached(connection);
     if (!reached) return fail(std::move(reached.error()));
-    auto tally = reached_tally(connection, *reached, seq);
-    if (!tally) return fail(std::move(tally.error()));
-    tally->projection = std::move(visible);
-    return tally;
-  }
-  CountsTally tally;
-  tally.seq = seq;
-  Visibility::Projection project = visible->project;
-  if (visible->project_many) {
+    ids = std::move(reached->changed);
+    project = std::move(reached->project);
+  } else if (visible->project_many) {
     auto many = visible->project_many(connection);
     if (!many) return fail(std::move(many.error()));
     project = std::move(*many);
   }
-  auto statement = Statement::prepare(
-      connection, std::string("SELECT id,data FROM jobs WHERE ") + std::string(kMessageRows));
-  if (!statement) return fail(std::move(statement.error()));
-  for (;;) {
-    auto row = statement->step();
-    if (!row) return fail(std::move(row.error()));
-    if (!*row) break;
-    auto id = statement->text(0);
-    if (!id) return fail(std::move(id.error()));
-    auto data = statement->text(1);
-    if (!data) return fail(std::move(data.error()));
-    auto counted = project_row(connection, project, *data);
-    if (!counted) return fail(std::move(counted.error()));
-    if (*counted) tally.jobs.insert_or_assign(std::move(*id), std::move(**counted));
+  auto listed = Statement::prepare(connection, every);
+  if (!listed) return fail(std::move(listed.error()));
+  if (auto added = add_ids(*listed, ids); !added) return fail(std::move(added.error()));
+  for (const std::string& id : ids) {
+    if (auto settled = settle(connection, project, id, correction); !settled) return fail(std::move(settled.error()));
   }
-  tally.projection = std::move(visible);
-  return tally;
+  correction.projection = std::move(visible);
+  return correction;
 }
 
-// Brings the tally up to the log's newest entry by projecting again the
+// Brings the correction up to the log's newest entry by settling again the
 // jobs logged since; false when it cannot (the log names all jobs, or no
-// longer holds the entries after the tally's).
-Result<bool> catch_up(Connection& connection, CountsTally& tally) {
+// longer holds the entries after the correction's).
+Result<bool> catch_up(Connection& connection, CountsCorrection& correction) {
   auto statement = Statement::prepare(
       connection, "SELECT seq,job_id FROM job_count_log WHERE seq>=?1 ORDER BY seq");
   if (!statement) return fail(std::move(statement.error()));
-  if (auto bound = statement->bind_int(1, tally.seq); !bound) return fail(std::move(bound.error()));
+  if (auto bound = statement->bind_int(1, correction.seq); !bound) return fail(std::move(bound.error()));
   std::vector<std::string> changed;
-  std::int64_t seq = tally.seq;
+  std::int64_t seq = correction.seq;
   bool first = true;
   for (;;) {
     auto row = statement->step();
@@ -307,92 +444,185 @@ Result<bool> catch_up(Connection& connection, CountsTally& tally) {
     if (!*row) break;
     auto at = statement->integer(0);
     if (!at) return fail(std::move(at.error()));
-    // The tally's own entry must still be there (none before the first),
-    // so that nothing between it and the next was trimmed away.
-    if (first && *at != tally.seq) return false;
+    // The correction's own entry must still be there (none before the
+    // first), so that nothing between it and the next was trimmed away.
+    if (first && *at != correction.seq) return false;
     first = false;
-    if (*at == tally.seq) continue;
+    if (*at == correction.seq) continue;
     auto id = statement->optional_text(1);
     if (!id) return fail(std::move(id.error()));
     if (!*id) return false;
     changed.push_back(std::move(**id));
     seq = *at;
   }
-  if (first && tally.seq != 0) return false;
+  if (first && correction.seq != 0) return false;
   auto head = log_head(connection);
   if (!head) return fail(std::move(head.error()));
   if (*head != seq) return false;
-  auto job = connection.cached(std::string("SELECT data FROM jobs WHERE id=?1 AND ") +
-                               std::string(kMessageRows));
-  if (!job) return fail(std::move(job.error()));
   std::sort(changed.begin(), changed.end());
   changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
   for (const std::string& id : changed) {
-    (*job)->reset();
-    if (auto bound = (*job)->bind_text(1, id); !bound) return fail(std::move(bound.error()));
-    auto row = (*job)->step();
-    if (!row) return fail(std::move(row.error()));
-    std::optional<CountedJob> counted;
-    if (*row) {
-      auto data = (*job)->text(0);
-      if (!data) return fail(std::move(data.error()));
-      auto projected = project_row(connection, tally.projection->project, *data);
-      if (!projected) return fail(std::move(projected.error()));
-      counted = std::move(*projected);
-    }
-    (*job)->reset();
-    if (counted) {
-      tally.jobs.insert_or_assign(id, std::move(*counted));
-    } else {
-      tally.jobs.erase(id);
+    if (auto settled = settle(connection, correction.projection->project, id, correction); !settled) {
+      return fail(std::move(settled.error()));
     }
   }
-  tally.seq = seq;
+  correction.seq = seq;
   return true;
 }
 
-// The tally brought up to date: caught up from the log when it is current
-// and made by the same projection, else made again from every message.
-// Without a log (a file whose schema lacks a table the triggers need)
-// every count makes it again.
-Result<const CountsTally*> current_tally(Connection& connection, std::optional<CountsTally>& tally) {
+// The correction brought up to date: caught up from the log when it is
+// current and made by the same projection, else made anew.
+Result<const CountsCorrection*> current_correction(Connection& connection,
+                                                   std::optional<CountsCorrection>& correction) {
   auto visible = visibility();
-  auto logged = table_exists(connection, "job_count_log");
-  if (!logged) return fail(std::move(logged.error()));
-  if (*logged && tally && tally->projection == visible) {
-    auto caught = catch_up(connection, *tally);
+  if (correction && correction->projection == visible) {
+    auto caught = catch_up(connection, *correction);
     if (!caught) {
-      tally.reset();
+      correction.reset();
       return fail(std::move(caught.error()));
     }
-    if (*caught) return &*tally;
+    if (*caught) return &*correction;
   }
-  tally.reset();
-  std::int64_t head = 0;
-  if (*logged) {
-    auto read = log_head(connection);
-    if (!read) return fail(std::move(read.error()));
-    head = *read;
-  }
-  auto full = full_tally(connection, std::move(visible), head);
+  correction.reset();
+  auto head = log_head(connection);
+  if (!head) return fail(std::move(head.error()));
+  auto full = full_correction(connection, std::move(visible), *head);
   if (!full) return fail(std::move(full.error()));
-  tally = std::move(*full);
-  return &*tally;
+  correction = std::move(*full);
+  return &*correction;
+}
+
+// Every message read whole and projected: the count of a file without
+// the kept states, and the reference they are checked against.
+Result<MessageCounts> count_every_message(Connection& connection, std::int64_t now) {
+  auto visible = visibility();
+  Visibility::Projection project = visible->project;
+  if (visible->project_many) {
+    auto many = visible->project_many(connection);
+    if (!many) return fail(std::move(many.error()));
+    project = std::move(*many);
+  }
+  auto statement = Statement::prepare(connection, std::string("SELECT data FROM jobs WHERE ") +
+                                                      std::string(kMessageRows));
+  if (!statement) return fail(std::move(statement.error()));
+  MessageCounts counts;
+  for (;;) {
+    auto row = statement->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) break;
+    auto data = statement->text(0);
+    if (!data) return fail(std::move(data.error()));
+    auto counted = project_row(connection, project, *data);
+    if (!counted) return fail(std::move(counted.error()));
+    if (*counted) counts.record(**counted, now);
+  }
+  return counts;
+}
+
+// The kept states, the open rows with an expiry ahead, and the correction:
+// none when a sum falls below 0.
+Result<std::optional<MessageCounts>> count_kept(Connection& connection, const CountsCorrection& correction,
+                                                std::int64_t now) {
+  Sums sums;
+  std::optional<std::int64_t> next_expiry;
+  const auto sooner = [&next_expiry](std::optional<std::int64_t> at) {
+    if (at && (!next_expiry || *at < *next_expiry)) next_expiry = at;
+  };
+  auto states = Statement::prepare(connection, "SELECT status,state,n FROM job_count_states WHERE n<>0");
+  if (!states) return fail(std::move(states.error()));
+  for (;;) {
+    auto row = states->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) break;
+    auto status = states->text(0);
+    if (!status) return fail(std::move(status.error()));
+    auto state = states->integer(1);
+    if (!state) return fail(std::move(state.error()));
+    auto n = states->integer(2);
+    if (!n) return fail(std::move(n.error()));
+    if (*state == 1) {
+      sums.add(CountedJob{false, false, std::move(*status), std::nullopt}, now, *n);
+    } else {
+      sums.total += *n;  // open with an expiry: below
+    }
+  }
+  auto expiring = connection.cached(kExpiringRows);
+  if (!expiring) return fail(std::move(expiring.error()));
+  Statement& rows = **expiring;
+  auto walked = [&]() -> Result<void> {
+    if (auto bound = rows.bind_int(1, now); !bound) return fail(std::move(bound.error()));
+    for (;;) {
+      auto row = rows.step();
+      if (!row) return fail(std::move(row.error()));
+      if (!*row) return {};
+      auto id = rows.text(0);
+      if (!id) return fail(std::move(id.error()));
+      auto status = rows.text(1);
+      if (!status) return fail(std::move(status.error()));
+      auto expires_at = rows.integer(2);
+      if (!expires_at) return fail(std::move(expires_at.error()));
+      MessageCounts one;
+      one.record(CountedJob{false, false, std::move(*status), *expires_at}, now);
+      one.total = 0;  // in the states already
+      sums.add(one, 1);
+      if (!correction.jobs.contains(*id)) sooner(*expires_at);
+    }
+  }();
+  rows.reset();
+  if (!walked) return fail(std::move(walked.error()));
+  for (const auto& [id, job] : correction.jobs) {
+    if (job.kept) sums.add(*job.kept, now, -1);
+    if (job.shown) {
+      MessageCounts one;
+      one.record(*job.shown, now);
+      sums.add(one, 1);
+      sooner(one.next_expiry);
+    }
+  }
+  auto counts = sums.counts();
+  if (counts) counts->next_expiry = next_expiry;
+  return counts;
+}
+
+// Whether the file keeps the states and the log a count goes by (a file
+// whose schema lacks a table their triggers need keeps neither).
+Result<bool> kept_states(Connection& connection) {
+  for (std::string_view table : {"job_count_states", "job_count_log", "job_count_fields"}) {
+    auto exists = table_exists(connection, table);
+    if (!exists || !*exists) return exists;
+  }
+  return true;
 }
 
 Result<MessageCounts> count_messages(Connection& connection, CountsCache& cache) {
-  MessageCounts counts;
   auto agents = query_nullable_integer(
       connection, "SELECT count(*) FROM agent_activity WHERE pending=1", {});
   if (!agents) return fail(std::move(agents.error()));
-  counts.agent_pending = static_cast<std::uint64_t>(agents->value_or(0));
-  auto held = cache.tally.lock("Message counts unavailable");
-  if (!held) return fail(std::move(held.error()));
-  auto tally = current_tally(connection, **held);
-  if (!tally) return fail(std::move(tally.error()));
+  const auto agent_pending = static_cast<std::uint64_t>(agents->value_or(0));
   const std::int64_t now = domain::model::now_ms();
-  for (const auto& [id, job] : (*tally)->jobs) counts.record(job, now);
-  return counts;
+  auto kept = kept_states(connection);
+  if (!kept) return fail(std::move(kept.error()));
+  std::optional<MessageCounts> counts;
+  if (*kept) {
+    auto held = cache.correction.lock("Message counts unavailable");
+    if (!held) return fail(std::move(held.error()));
+    auto correction = current_correction(connection, **held);
+    if (!correction) return fail(std::move(correction.error()));
+    auto summed = count_kept(connection, **correction, now);
+    if (!summed) return fail(std::move(summed.error()));
+    counts = std::move(*summed);
+    if (!counts) {
+      log::warn("MESSAGE_COUNTS_RECOUNTED; detail=kept states below zero");
+      (**held).reset();
+    }
+  }
+  if (!counts) {
+    auto every = count_every_message(connection, now);
+    if (!every) return fail(std::move(every.error()));
+    counts = std::move(*every);
+  }
+  counts->agent_pending = agent_pending;
+  return std::move(*counts);
 }
 
 Result<MessageCounts> counts_in(Connection& connection, CountsCache& cache) {
@@ -416,7 +646,6 @@ Result<MessageCounts> counts_in(Connection& connection, CountsCache& cache) {
   **held = CountsEntry{changes, data_version, *counts};
   return counts;
 }
-
 }  // namespace
 
 CountedJob CountedJob::of(const Job& job) {
@@ -478,6 +707,50 @@ Result<void> migrate_counts(Connection& connection) {
   };
   if (!connection.is_autocommit()) return steps();
   return transaction(connection, steps);
+}
+
+Result<void> migrate_count_states(Connection& connection) {
+  // Like job_count_fields, the states are as good as their triggers and
+  // indexes: without all of them they are counted anew from the fields.
+  auto kept = query_nullable_integer(
+      connection,
+      "SELECT count(*) FROM sqlite_master WHERE (type='trigger' AND name IN ('job_count_states_insert',"
+      "'job_count_states_update','job_count_states_delete','job_count_states_member_insert',"
+      "'job_count_states_member_update','job_count_states_member_delete')) OR (type='index' AND name IN "
+      "('job_count_expiring','job_count_untyped'))",
+      {});
+  if (!kept) return fail(std::move(kept.error()));
+  auto table = table_exists(connection, "job_count_states");
+  if (!table) return fail(std::move(table.error()));
+  for (std::string_view needed : {"job_count_fields", "briefing_members"}) {
+    auto exists = table_exists(connection, needed);
+    if (!exists) return fail(std::move(exists.error()));
+    if (!*exists) return {};
+  }
+  if (*table && kept->value_or(0) == static_cast<std::int64_t>(std::size(kStateTriggerNames)) + 2) return {};
+  auto steps = [&]() -> Result<void> {
+    for (std::string_view name : kStateTriggerNames) {
+      if (auto dropped = connection.execute_batch("DROP TRIGGER IF EXISTS " + std::string(name) + ";");
+          !dropped) {
+        return dropped;
+      }
+    }
+    if (auto made = connection.execute_batch(kStatesTable); !made) return made;
+    if (auto indexed = connection.execute_batch(kStateIndexes); !indexed) return indexed;
+    if (auto filled = connection.execute_batch(kFillStates); !filled) return filled;
+    return connection.execute_batch(kStateTriggers);
+  };
+  if (!connection.is_autocommit()) return steps();
+  return transaction(connection, steps);
+}
+
+Result<MessageCounts> recount_messages(Connection& connection) {
+  auto counts = count_every_message(connection, domain::model::now_ms());
+  if (!counts) return counts;
+  auto agents = query_nullable_integer(connection, "SELECT count(*) FROM agent_activity WHERE pending=1", {});
+  if (!agents) return fail(std::move(agents.error()));
+  counts->agent_pending = static_cast<std::uint64_t>(agents->value_or(0));
+  return counts;
 }
 
 Result<void> migrate_count_fields(Connection& connection) {

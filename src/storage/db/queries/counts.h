@@ -7,11 +7,16 @@
 // while the connection's change count, the file's data version and the
 // clock (against the earliest expiry of the counted jobs) say nothing
 // changed: one change-count read, one pragma and one lock. On a miss it
-// projects again only the jobs that job_count_log names since the last
-// count (CountsTally, counts_cache.h), and counts every message again
-// when the log names all of them or no longer reaches back that far: the
-// jobs a projection may change read whole, the others only their counted
-// fields, from job_count_fields.
+// sums job_count_states, the counts of the messages by status and state
+// that triggers keep in the transaction of every write (whoever writes),
+// reads the few open messages whose expiry lies ahead, and adds the
+// correction of the messages the projection shows otherwise than stored
+// (CountsCorrection): a few rows, however long the history. The
+// correction follows the jobs that job_count_log names since the last
+// count, each read whole and projected, and is made anew from the jobs the
+// projection may change when the log names all of them or no longer
+// reaches back that far. A file without the states counts every message,
+// as recount_messages does.
 #ifndef TOVU_STORAGE_DB_QUERIES_COUNTS_H_
 #define TOVU_STORAGE_DB_QUERIES_COUNTS_H_
 
@@ -67,6 +72,18 @@ struct MessageCounts {
 // Schema step: job_count_log, the log of the jobs whose count may have
 // changed, and the triggers that write it (see counts.cpp).
 Result<void> migrate_counts(Connection& connection);
+
+// Schema step: job_count_states, the counts by status and state of the
+// rows of job_count_fields in no briefing, with the triggers that keep it
+// on job_count_fields and briefing_members and the indexes of the open
+// rows with an expiry and of the rows read whole (see counts.cpp); counted
+// anew when it, a trigger or an index is missing. After
+// migrate_count_fields.
+Result<void> migrate_count_states(Connection& connection);
+
+// Every message read whole and projected, as a count without the kept
+// states makes them: the reference the kept states are checked against.
+Result<MessageCounts> recount_messages(Connection& connection);
 
 // Schema step: job_count_fields, the counted fields of every message row
 // kept by triggers on jobs, which a count from every job reads instead of

@@ -17,6 +17,7 @@
 #include "domain/model/jobs/incoming.h"
 #include "storage/db/database.h"
 #include "storage/db/intake.h"
+#include "storage/db/summary_pass.h"
 
 namespace tovu::app::scheduler::summary {
 namespace {
@@ -122,6 +123,41 @@ TEST_F(SummaryWorkerTest, TheWalkGoesOnOverEveryPageOfCandidates) {
     EXPECT_EQ(stored("off-" + std::to_string(1000 + n)).wait_reason, std::optional<std::string>(kSummariesOff)) << n;
   }
   EXPECT_EQ(stored("on").status, "queued");
+}
+
+// A backlog held because its source has summaries off leaves the walk's
+// candidates once held, and comes back, oldest first, when the source
+// summarises again.
+TEST_F(SummaryWorkerTest, AHeldBacklogComesBackWhenItsSourceSummarisesAgain) {
+  auto off = source("t-off", "webhook", false);
+  chat.answer_when("Target language: Chinese. Extract", "", summary_reply(), true);
+  for (int n = 0; n < 40; ++n) {
+    Job job = pending("off-" + std::to_string(1000 + n), "t-off");
+    job.created_at = 1 + n;
+    put(job);
+  }
+  pass();
+  for (int n = 0; n < 40; ++n) {
+    EXPECT_EQ(stored("off-" + std::to_string(1000 + n)).wait_reason, std::optional<std::string>(kSummariesOff)) << n;
+  }
+  auto page = harness.run(core.db().summary_candidates(std::nullopt, 16));
+  ASSERT_TRUE(page) << page.error().message;
+  EXPECT_TRUE(page->jobs.empty());
+
+  off.summary_enabled = true;
+  ASSERT_TRUE(harness.run(core.db().save_source(off, std::nullopt)));
+  pass();
+  settle();
+  // The first pass takes the oldest ones (two permits); the passes after
+  // it the rest.
+  EXPECT_EQ(stored("off-1000").status, "queued");
+  EXPECT_EQ(stored("off-1001").status, "queued");
+  EXPECT_EQ(stored("off-1039").summary_retry.attempts, 0u);
+  for (int round = 0; round < 40 && stored("off-1039").status != "queued"; ++round) {
+    pass();
+    settle();
+  }
+  for (int n = 0; n < 40; ++n) EXPECT_EQ(stored("off-" + std::to_string(1000 + n)).status, "queued") << n;
 }
 
 TEST_F(SummaryWorkerTest, EventJobsWaitForAPendingReturnBriefingUnlessAlreadyRetried) {

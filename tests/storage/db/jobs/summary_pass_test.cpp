@@ -12,6 +12,7 @@
 
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
+#include "storage/db/intake.h"
 #include "storage/db/queries/counts_cache.h"
 #include "storage/db/rows.h"
 #include "storage/db/store_stamp.h"
@@ -322,6 +323,74 @@ TEST_F(SummaryPassStore, CandidatesAreOldestFirstWithoutOrdinaryBriefingOriginal
         << count;
     EXPECT_EQ(pages, 6 / count + 1) << count;
   }
+}
+
+// A job held because its source has summaries off is a candidate again
+// only once its source, enabled, summarises or announces its senders; the
+// candidates of every source keep their order in pages of every size. A
+// held job that may expire, one of another kind or another reason is a
+// candidate as before, and so is a held job written with another reason.
+TEST_F(SummaryPassStore, HeldJobsAreCandidatesOnlyOfASourceThatTakesThemAgain) {
+  jobs::Source off = make_source("off", "webhook");
+  off.summary_enabled = false;
+  jobs::Source sender = make_source("sender", "notification", R"({"sender_only":true})");
+  sender.summary_enabled = false;
+  jobs::Source disabled = make_source("disabled", "webhook");
+  disabled.enabled = false;
+  for (const jobs::Source& source : {off, sender, disabled}) put_source(source);
+  std::int64_t created = 0;
+  const auto pending = [&](const std::string& id, const std::string& source, bool held) {
+    jobs::Job job = make_job(id, source, "pending_summary");
+    job.created_at = ++created;
+    if (held) job.wait_reason = std::string(db::jobs_store::kNoSummary);
+    return job;
+  };
+  for (const std::string source : {"off", "sender", "disabled", "s"}) {
+    put_job(pending(source + "-held", source, true));
+    put_job(pending(source + "-waiting", source, false));
+  }
+  jobs::Job expiring = pending("off-expiring", "off", true);
+  expiring.expires_at = kNow;
+  put_job(expiring);
+  jobs::Job speak = pending("off-speak", "off", true);
+  speak.kind = "speak";
+  put_job(speak);
+  put_job(pending("off-held-later", "off", true));
+  jobs::Job released = pending("off-released", "off", true);
+  put_job(released);
+  released.wait_reason = "summary_retry_scheduled";
+  put_job(released);
+  const auto candidates = [&](std::size_t count) {
+    std::vector<std::string> ids;
+    std::optional<tovu::domain::query::Cursor> after;
+    for (;;) {
+      auto page = await(db_.summary_candidates(after, count));
+      EXPECT_TRUE(page) << page.error().message;
+      if (!page) return ids;
+      EXPECT_LE(page->jobs.size(), count);
+      for (const auto& job : page->jobs) ids.push_back(job.id);
+      if (!page->next) return ids;
+      after = page->next;
+    }
+  };
+  for (const std::size_t count : {1, 2, 3, 100}) {
+    EXPECT_EQ(candidates(count),
+              (std::vector<std::string>{"off-waiting", "sender-held", "sender-waiting", "disabled-waiting", "s-held",
+                                        "s-waiting", "off-expiring", "off-speak", "off-released"}))
+        << count;
+  }
+  off.summary_enabled = true;
+  put_source(off);
+  sender.config = tovu::json::Value::object();
+  put_source(sender);
+  for (const std::size_t count : {1, 2, 3, 100}) {
+    EXPECT_EQ(candidates(count),
+              (std::vector<std::string>{"off-held", "off-waiting", "sender-waiting", "disabled-waiting", "s-held",
+                                        "s-waiting", "off-expiring", "off-speak", "off-held-later", "off-released"}))
+        << count;
+  }
+  // Only the two indexes of the waiting jobs are read.
+  EXPECT_EQ(one("SELECT count(*) FROM sqlite_master WHERE name='jobs_summary_waiting'"), "0");
 }
 
 class SaveSummaryTest : public SummaryPassStore {

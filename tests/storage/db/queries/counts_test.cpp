@@ -1,14 +1,24 @@
-// The message counters: what each job counts for, and the cache that is
+// The message counters: what each job counts for, the cache that is
 // reused until this connection or another one writes, or the earliest
-// expiry passes.
+// expiry passes, and the counts by status and state that triggers keep in
+// the transaction of every write, checked against a count of every job.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <thread>
 
 #include "domain/model/clock.h"
+#include "storage/child_process.h"
+#include "storage/db/connection.h"
+#include "storage/db/job_rows.h"
 #include "storage/db/queries/counts.h"
+#include "storage/db/schema.h"
 #include "storage/db/queries/counts_cache.h"
 #include "storage/db/queries/queries_fixture.h"
 
@@ -28,15 +38,18 @@ class MessageCounting : public tovu::testing::QueriesTest {
   }
   std::string counted() { return compact(counts().to_json()); }
 
-  // The counts made again from every job, as after a start: through the
-  // counted fields, and by projecting every job's document (a projection
-  // without the reach of a count).
+  // The counts made again, as after a start: from the kept states, and
+  // by projecting every job's document (a projection without the reach of
+  // a count); with the states as the triggers left them, and as counted
+  // from every job.
   std::pair<tovu::Result<queries::MessageCounts>, tovu::Result<queries::MessageCounts>> recounted() {
     const auto again = [&] {
       **db().counts_cache()->entry.lock() = std::nullopt;
-      **db().counts_cache()->tally.lock() = std::nullopt;
+      **db().counts_cache()->correction.lock() = std::nullopt;
       return await(db().message_counts());
     };
+    EXPECT_EQ(rows(tovu::testing::kCountStatesKept), rows(tovu::testing::kCountStatesRead));
+    auto reference = on_thread([](tovu::storage::db::Connection& c) { return queries::recount_messages(c); });
     queries::set_visibility(nullptr);
     auto fields = again();
     auto every = std::make_shared<queries::Visibility>(queries::mail_visibility_functions());
@@ -44,6 +57,12 @@ class MessageCounting : public tovu::testing::QueriesTest {
     queries::set_visibility(std::move(every));
     auto parsed = again();
     queries::set_visibility(nullptr);
+    EXPECT_EQ(fields.has_value(), reference.has_value());
+    if (fields && reference) {
+      EXPECT_EQ(compact(fields->to_json()), compact(reference->to_json()));
+      EXPECT_EQ(fields->pending, reference->pending);
+      EXPECT_EQ(fields->next_expiry, reference->next_expiry);
+    }
     return {std::move(fields), std::move(parsed)};
   }
 
@@ -180,7 +199,7 @@ TEST_F(MessageCounting, AnUnreadableJobFailsTheCallAndKeepsTheCache) {
     **held = std::nullopt;
   }
   // Also when every job is counted again, as after a start.
-  **db().counts_cache()->tally.lock() = std::nullopt;
+  **db().counts_cache()->correction.lock() = std::nullopt;
   EXPECT_FALSE(await(db().message_counts()));
 }
 
@@ -232,6 +251,23 @@ TEST_F(MessageCounting, TheCountedFieldsFollowEveryWriteOfAJob) {
       {"an expiry that is a text", "UPDATE jobs SET data=json_set(data,'$.expires_at','1') WHERE id='c'", {},
        false},
       {"no expiry", "UPDATE jobs SET data=json_set(data,'$.expires_at',NULL) WHERE id='c'"},
+      {"in a briefing", "INSERT INTO briefing_members VALUES('expiring','c','episode',0)"},
+      {"a member written again", "UPDATE jobs SET data=json_set(data,'$.status','paused') WHERE id='c'"},
+      {"a member's briefing written", "UPDATE jobs SET data=json_set(data,'$.status','queued') WHERE id='expiring'"},
+      {"another member taken in its place", "UPDATE briefing_members SET original_job_id='d' WHERE "
+                                            "original_job_id='c'"},
+      {"a member replaced", "INSERT OR REPLACE INTO jobs(id,source_id,status,created_at,ready_at,data) SELECT "
+                            "id,source_id,status,created_at,ready_at,json_set(data,'$.handled',json('true')) FROM "
+                            "jobs WHERE id='d'"},
+      {"out of the briefing", "DELETE FROM briefing_members WHERE original_job_id='d'"},
+      {"in a briefing again", "INSERT INTO briefing_members VALUES('expiring','d','episode',0),"
+                              "('expiring','c','episode',1)"},
+      {"its briefing removed", "PRAGMA foreign_keys=ON; DELETE FROM jobs WHERE id='expiring'"},
+      {"a member of another briefing", "INSERT INTO briefing_members VALUES('a','c','episode',0)"},
+      // A member is not counted, whatever its fields.
+      {"a member with a status that is a number", "UPDATE jobs SET data=json_set(data,'$.status',5) WHERE id='c'"},
+      {"no briefings", "UPDATE jobs SET data=json_set(data,'$.status','queued') WHERE id='c'; "
+                       "DELETE FROM briefing_members"},
       {"removed", "DELETE FROM jobs WHERE id='a'"},
       {"all removed", "DELETE FROM jobs"},
   };
@@ -242,11 +278,13 @@ TEST_F(MessageCounting, TheCountedFieldsFollowEveryWriteOfAJob) {
       tovu::testing::exec_file(file(), c.sql);
     }
     EXPECT_EQ(rows(tovu::testing::kCountedFieldsKept), rows(tovu::testing::kCountedFieldsRead)) << c.change;
+    EXPECT_EQ(rows(tovu::testing::kCountStatesKept), rows(tovu::testing::kCountStatesRead)) << c.change;
     auto [fields, parsed] = recounted();
     expect_same(fields, parsed, c.change);
     EXPECT_EQ(fields.has_value(), c.readable) << c.change;
   }
   EXPECT_EQ(value("SELECT count(*) FROM job_count_fields"), "0");
+  EXPECT_EQ(value("SELECT count(*) FROM job_count_states WHERE n<>0"), "0");
 }
 
 // A file from before the counted fields, written by the program of then,
@@ -287,6 +325,109 @@ TEST_F(MessageCounting, AFileFromBeforeTheCountedFieldsCountsTheSameOnceReopened
   EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE name='job_count_fields_update'"), "1");
   EXPECT_EQ(rows(tovu::testing::kCountedFieldsKept), rows(tovu::testing::kCountedFieldsRead));
   EXPECT_EQ(counted(), R"({"failed":1,"interrupted":1,"queued":2,"total":6,"unspoken":4})");
+}
+
+// A file from before the kept states, or one that lost a trigger of
+// theirs, gets them counted anew at the opening, whatever was written
+// meanwhile; an opening of a file that keeps them leaves them as they are.
+TEST_F(MessageCounting, AFileFromBeforeTheKeptStatesCountsTheSameOnceReopened) {
+  const std::int64_t later = tovu::domain::model::now_ms() + 3'600'000;
+  Job expiring = message("expiring", 1);
+  expiring.status = "interrupted";
+  expiring.expires_at = later;
+  Job handled = message("handled", 1);
+  handled.handled = true;
+  put_all({expiring, handled, message("queued", 2), message("member", 2), message("briefing", 3)});
+  sql("INSERT INTO briefing_members VALUES('briefing','member','episode',0)");
+  EXPECT_EQ(counted(), R"({"interrupted":1,"queued":2,"total":4,"unspoken":3})");
+  reopen(std::string(tovu::testing::kWithoutCountStates) +
+         "UPDATE jobs SET data=json_set(data,'$.status','failed') WHERE id='queued';"
+         "DELETE FROM briefing_members; INSERT INTO briefing_members VALUES('briefing','handled','episode',0);"
+         "UPDATE jobs SET data=json_set(data,'$.status',5) WHERE id='member';");
+  EXPECT_EQ(rows(tovu::testing::kCountStatesKept), rows(tovu::testing::kCountStatesRead));
+  EXPECT_FALSE(await(db().message_counts()));  // the member with a number for its status is read
+  sql("UPDATE jobs SET data=json_set(data,'$.status','paused') WHERE id='member'");
+  EXPECT_EQ(counted(), R"({"failed":1,"interrupted":1,"queued":1,"total":4,"unspoken":4})");
+  auto [fields, parsed] = recounted();
+  expect_same(fields, parsed, "reopened");
+
+  reopen("DROP TRIGGER job_count_states_member_delete; DELETE FROM briefing_members;");
+  EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE name='job_count_states_member_delete'"), "1");
+  EXPECT_EQ(rows(tovu::testing::kCountStatesKept), rows(tovu::testing::kCountStatesRead));
+  EXPECT_EQ(counted(), R"({"failed":1,"interrupted":1,"queued":1,"total":5,"unspoken":4})");
+
+  reopen("INSERT INTO job_count_states VALUES('planted',0,0)");
+  EXPECT_EQ(value("SELECT count(*) FROM job_count_states WHERE status='planted'"), "1");
+}
+
+// A child that writes jobs and briefing members in transactions of a few
+// writes each, telling the parent after each commit, until it is killed.
+pid_t start_writing_child(const std::filesystem::path& file, int& progress) {
+  int tell = -1;
+  if (const pid_t pid = tovu::testing::fork_telling(progress, tell); pid != 0) return pid;
+  namespace db = tovu::storage::db;
+  auto connection = db::Connection::open(file, db::OpenMode::read_write_create);
+  if (!connection || !db::apply_schema(*connection, file, true, {})) ::_exit(1);
+  std::mt19937 random(5);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const char* statuses[] = {"pending_summary", "queued", "failed", "interrupted", "completed", "paused"};
+  const std::int64_t now = tovu::domain::model::now_ms();
+  for (;;) {
+    auto written = db::transaction(*connection, [&]() -> tovu::Result<void> {
+      for (int n = 0; n < 4; ++n) {
+        const std::string id = "job-" + std::to_string(pick(40));
+        switch (pick(5)) {
+          case 0:
+            if (auto done = db::execute(*connection,
+                                        "INSERT OR IGNORE INTO briefing_members SELECT ?1,?2,'episode',0 WHERE "
+                                        "EXISTS(SELECT 1 FROM jobs WHERE id=?1) AND EXISTS(SELECT 1 FROM jobs "
+                                        "WHERE id=?2)",
+                                        {"job-" + std::to_string(pick(40)), id});
+                !done) {
+              return done;
+            }
+            break;
+          case 1:
+            if (auto done = db::execute(*connection, "DELETE FROM jobs WHERE id=?1", {id}); !done) return done;
+            break;
+          default: {
+            Job job = tovu::testing::pending_job(id);
+            job.status = statuses[pick(6)];
+            job.handled = pick(4) == 0;
+            if (pick(3) == 0) job.expires_at = now + (pick(2) ? -60'000 : 3'600'000);
+            if (auto done = db::write_job(*connection, job); !done) return done;
+          }
+        }
+      }
+      return {};
+    });
+    if (!written) ::_exit(1);
+    (void)!::write(tell, "c", 1);
+  }
+}
+
+TEST_F(MessageCounting, AWriterKilledAtAnyPointLeavesTheKeptStatesRight) {
+  for (const int commits : {1, 23, 140}) {
+    SCOPED_TRACE("killed after " + std::to_string(commits) + " commits");
+    tovu::testing::close_database(*handle_);
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file().native() + suffix);
+    handle_.emplace(tovu::testing::open_database(file()));
+    tovu::testing::close_database(*handle_);
+    int progress = -1;
+    const pid_t child = start_writing_child(file(), progress);
+    ASSERT_GT(child, 0);
+    char byte = 0;
+    for (int i = 0; i < commits; ++i) ASSERT_EQ(::read(progress, &byte, 1), 1);
+    std::this_thread::sleep_for(std::chrono::microseconds(300 * commits % 997));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(progress);
+    handle_.emplace(tovu::testing::open_database(file()));
+    EXPECT_EQ(rows(tovu::testing::kCountStatesKept), rows(tovu::testing::kCountStatesRead));
+    EXPECT_NE(value("SELECT count(*) FROM jobs"), "0");
+    auto [fields, parsed] = recounted();
+    expect_same(fields, parsed, "after the kill");
+  }
 }
 
 }  // namespace

@@ -90,6 +90,26 @@ inline constexpr const char* kCountedFieldsRead =
     "COALESCE(json_type(data,'$.expires_at'),'null') IN ('integer','null'),0)) FROM jobs WHERE "
     "COALESCE(json_extract(data,'$.deleted'),0)=0 AND json_extract(data,'$.replay_of') IS NULL ORDER BY id";
 
+// The counted rows by status and state as job_count_states keeps them, and
+// as they are counted from job_count_fields (typed, in no briefing; state
+// 0 counted in total only, 1 open, 2 open with an expiry), one row each
+// in order: the two agree while the triggers keep the table.
+inline constexpr const char* kCountStatesKept =
+    "SELECT status||' '||state||' '||n FROM job_count_states WHERE n<>0 ORDER BY status,state";
+inline constexpr const char* kCountStatesRead =
+    "SELECT status||' '||state||' '||count(*) FROM (SELECT status,CASE WHEN handled OR archived OR status IN "
+    "('skipped','expired','completed','cancelled') THEN 0 WHEN expires_at IS NULL THEN 1 ELSE 2 END AS state FROM "
+    "job_count_fields f WHERE typed=1 AND NOT EXISTS(SELECT 1 FROM briefing_members bm WHERE "
+    "bm.original_job_id=f.id)) GROUP BY status,state ORDER BY status,state";
+
+// The SQL that makes the database file look as one from before the kept
+// states: no table, no triggers, no indexes.
+inline constexpr const char* kWithoutCountStates =
+    "DROP TABLE job_count_states; DROP TRIGGER job_count_states_insert; DROP TRIGGER job_count_states_update; "
+    "DROP TRIGGER job_count_states_delete; DROP TRIGGER job_count_states_member_insert; "
+    "DROP TRIGGER job_count_states_member_update; DROP TRIGGER job_count_states_member_delete; "
+    "DROP INDEX job_count_expiring; DROP INDEX job_count_untyped;";
+
 // The SQL that makes the database file look as one from before the counted
 // fields: no table, no triggers.
 inline constexpr const char* kWithoutCountedFields =
