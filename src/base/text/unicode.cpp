@@ -91,18 +91,20 @@ char ascii_alnum_of(char32_t scalar) {
   if (scalar >= U'Ａ' && scalar <= U'Ｚ') return static_cast<char>('A' + (scalar - U'Ａ'));
   if (scalar >= U'ａ' && scalar <= U'ｚ') return static_cast<char>('a' + (scalar - U'ａ'));
   const auto c = static_cast<UChar32>(scalar);
-  const int8_t type = u_charType(c);
-  // A digit drawn otherwise ("²", "④", "⑷", "➃") reads as the digit it draws.
-  if (type == U_OTHER_NUMBER) {
-    const double number = u_getNumericValue(c);
-    for (int digit = 0; digit <= 9; ++digit) {
-      if (number == digit) return static_cast<char>('0' + digit);
-    }
-    return 0;
-  }
-  if (type != U_DECIMAL_DIGIT_NUMBER) return 0;  // full-width digits are decimal digits too
+  if (u_charType(c) != U_DECIMAL_DIGIT_NUMBER) return 0;  // full-width digits are decimal digits too
   const int32_t value = u_charDigitValue(c);
   return value >= 0 && value <= 9 ? static_cast<char>('0' + value) : 0;
+}
+
+int drawn_digit(char32_t scalar) {
+  if (scalar < 0x80) return -1;
+  const auto c = static_cast<UChar32>(scalar);
+  if (u_charType(c) != U_OTHER_NUMBER) return -1;
+  const double value = u_getNumericValue(c);
+  for (int digit = 0; digit <= 9; ++digit) {
+    if (value == digit) return digit;
+  }
+  return -1;
 }
 
 std::string_view trim(std::string_view text) { return trim_if(text, is_white_space); }

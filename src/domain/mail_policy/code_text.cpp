@@ -65,11 +65,17 @@ std::size_t invisible_at(std::string_view text, std::size_t at) {
   }
 }
 
+char code_alnum_of(char32_t scalar) {
+  if (const char ascii = text::ascii_alnum_of(scalar); ascii != '\0') return ascii;
+  const int drawn = text::drawn_digit(scalar);
+  return drawn >= 0 ? static_cast<char>('0' + drawn) : '\0';
+}
+
 AlnumAt ascii_alnum_at(std::string_view text, std::size_t at) {
   const unsigned char byte = static_cast<unsigned char>(text[at]);
   if (byte < 0x80) return {text::ascii_alnum_of(byte), 1};
   const text::Scalar scalar = text::decode_at(text, at);
-  return {scalar.valid ? text::ascii_alnum_of(scalar.value) : '\0', scalar.length};
+  return {scalar.valid ? code_alnum_of(scalar.value) : '\0', scalar.length};
 }
 
 namespace {

@@ -48,8 +48,14 @@ struct CodeToken {
 std::vector<CodeToken> code_tokens(std::string_view text);
 bool is_code_like(std::string_view value);
 
+// The ASCII letter or digit a character of a code reads as: what
+// text::ascii_alnum_of reads, and the digit a digit drawn otherwise stands
+// for (a superscript or a circled digit, "⁵", "⑤" -> '5'; a keycap's digit
+// is a plain one); '\0' for every other character.
+char code_alnum_of(char32_t scalar);
+
 // The character at byte `at` read as an ASCII letter or digit
-// (text::ascii_alnum_of), '\0' when it reads as none, and its length in bytes.
+// (code_alnum_of), '\0' when it reads as none, and its length in bytes.
 struct AlnumAt {
   char ascii = '\0';
   std::size_t length = 1;

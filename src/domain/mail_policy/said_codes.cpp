@@ -47,7 +47,7 @@ bool is_hyphen(char32_t c) { return group_separator(c) == GroupSeparator::kHyphe
 char alnum_before(std::string_view text, std::size_t at) {
   if (at == 0) return '\0';
   const text::Scalar scalar = text::decode_before(text, at);
-  return scalar.valid ? text::ascii_alnum_of(scalar.value) : '\0';
+  return scalar.valid ? code_alnum_of(scalar.value) : '\0';
 }
 
 // Whether the character at [start, end) stands alone on its line, blanks

@@ -4,7 +4,7 @@
 //
 // A code (ASCII letters and digits) is said where the text writes its
 // characters in order: letters in either case; digits and letters in any
-// width or script (text::ascii_alnum_of: "５", "٥", "५"); between two of
+// width or script (code_alnum_of: "５", "٥", "५", "⁵"); between two of
 // them at most three characters that part groups (spaces of every kind,
 // hyphens and dashes, a minus sign, a full stop, a comma or a middle dot)
 // and any number of the invisible characters and direction marks mailers

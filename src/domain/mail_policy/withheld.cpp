@@ -33,7 +33,7 @@ bool has_letter(std::string_view value) {
 enum class Kind { other, letter, digit };
 
 Kind kind_of(char32_t c) {
-  const char ascii = text::ascii_alnum_of(c);
+  const char ascii = code_alnum_of(c);
   if (ascii >= '0' && ascii <= '9') return Kind::digit;
   return text::is_alphanumeric(c) || text::is_mark(c) ? Kind::letter : Kind::other;
 }
@@ -103,7 +103,7 @@ std::string_view without_bullet(std::string_view line) {
 
 // The character at `at` read as an ASCII letter or digit, '\0' for none.
 char alnum_at(std::string_view text, std::size_t at) {
-  return at < text.size() ? text::ascii_alnum_of(text::decode_at(text, at).value) : '\0';
+  return at < text.size() ? code_alnum_of(text::decode_at(text, at).value) : '\0';
 }
 
 // `line` with a letter prefix of one to three capitals and a hyphen before
@@ -301,7 +301,7 @@ std::string single_spaced(std::string_view line) {
 bool single_character(std::string_view line) {
   if (line.empty()) return false;
   const text::Scalar scalar = text::decode_at(line, 0);
-  return scalar.length == line.size() && text::ascii_alnum_of(scalar.value) != '\0';
+  return scalar.length == line.size() && code_alnum_of(scalar.value) != '\0';
 }
 
 // The lines of the text as they are laid out for reading codes: trimmed,
@@ -326,7 +326,7 @@ std::vector<std::string> laid_out(std::string_view text) {
     while (run < lines.size() && single_character(lines[run])) ++run;
     if (run - i >= kShortestCode && run - i <= kLongestCode) {
       std::string joined;
-      for (std::size_t k = i; k < run; ++k) joined.push_back(text::ascii_alnum_of(text::decode_at(lines[k], 0).value));
+      for (std::size_t k = i; k < run; ++k) joined.push_back(code_alnum_of(text::decode_at(lines[k], 0).value));
       out.push_back(std::move(joined));
       i = run;
       continue;
@@ -636,7 +636,7 @@ std::optional<std::string> proposed_code(std::string_view code) {
   for (std::size_t at = 0; at < code.size();) {
     const text::Scalar scalar = text::decode_at(code, at);
     at += scalar.length;
-    if (const char ascii = text::ascii_alnum_of(scalar.value); ascii != '\0') {
+    if (const char ascii = code_alnum_of(scalar.value); ascii != '\0') {
       value.push_back(ascii);
     } else if (!is_hyphen(scalar.value) && !text::is_white_space(scalar.value) && scalar.value != U'.') {
       return std::nullopt;
@@ -666,7 +666,7 @@ std::string written_code(const MailMessage& message, std::string_view code) {
       }
       const text::Scalar scalar = text::decode_at(written, at);
       at += scalar.length;
-      const char ascii = text::ascii_alnum_of(scalar.value);
+      const char ascii = code_alnum_of(scalar.value);
       if (ascii != '\0') {
         out.push_back(ascii);
         read.push_back(ascii >= 'a' && ascii <= 'z' ? static_cast<char>(ascii - 'a' + 'A') : ascii);
