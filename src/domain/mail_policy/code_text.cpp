@@ -37,6 +37,34 @@ GroupSeparator group_separator(char32_t c) {
   }
 }
 
+GroupGap group_gap_at(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return {};
+  const text::Scalar scalar = text::decode_at(text, at);
+  if (!scalar.valid) return {};
+  const GroupSeparator single = group_separator(scalar.value);
+  if (single == GroupSeparator::kNone) return {};
+  std::size_t spaces = 0;
+  while (at + spaces < text.size() && spaces < 3 && text[at + spaces] == ' ') ++spaces;
+  const std::size_t after_spaces = at + spaces;
+  if (spaces >= 1 && spaces <= 2 && after_spaces < text.size()) {
+    // A hyphen or dash with a space or two on each side.
+    const text::Scalar mark = text::decode_at(text, after_spaces);
+    std::size_t end = after_spaces + mark.length;
+    std::size_t trailing = 0;
+    while (end < text.size() && trailing < 3 && text[end] == ' ') {
+      ++end;
+      ++trailing;
+    }
+    if (mark.valid && group_separator(mark.value) == GroupSeparator::kHyphen && trailing >= 1 && trailing <= 2) {
+      return {GroupSeparator::kHyphen, end - at};
+    }
+  }
+  if (spaces >= 2 && (after_spaces >= text.size() || text[after_spaces] != ' ')) {
+    return {GroupSeparator::kSpace, spaces};
+  }
+  return {single, scalar.length};
+}
+
 std::vector<CodeToken> code_tokens(std::string_view text) { return prepare_code_text(text).tokens; }
 
 std::size_t invisible_at(std::string_view text, std::size_t at) {
@@ -241,13 +269,19 @@ class Groups {
   bool uniform_ = true;
 };
 
-// The single separator between two runs, or kNone when they are parted by
-// anything else.
+// The separator between two runs (group_gap_at), or kNone when they are
+// parted by anything else; several spaces only between single digits ("4
+// 8 2  9 1 3"; not "551  224").
 GroupSeparator separator_between(std::string_view text, std::size_t end, std::size_t start) {
   if (start <= end) return GroupSeparator::kNone;
-  const text::Scalar scalar = text::decode_at(text, end);
-  if (!scalar.valid || end + scalar.length != start) return GroupSeparator::kNone;
-  return group_separator(scalar.value);
+  const GroupGap gap = group_gap_at(text, end);
+  if (gap.separator == GroupSeparator::kNone || end + gap.length != start) return GroupSeparator::kNone;
+  if (gap.separator == GroupSeparator::kSpace && text.substr(end, 2) == "  ") {
+    const auto digit = [&](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    const bool single = end >= 1 && digit(end - 1) && !(end >= 2 && digit(end - 2)) && digit(start) && !digit(start + 1);
+    if (!single) return GroupSeparator::kNone;
+  }
+  return gap.separator;
 }
 
 // Whether a group separator and a letter or digit follow `end`, a digit

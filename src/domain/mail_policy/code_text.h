@@ -78,6 +78,16 @@ std::size_t invisible_at(std::string_view text, std::size_t at);
 enum class GroupSeparator { kNone, kSpace, kHyphen, kDot };
 GroupSeparator group_separator(char32_t c);
 
+// What parts two groups of a code at byte `at`: a single separator
+// (group_separator), two or three spaces ("4  8  2"), or a hyphen or dash
+// with a space or two on each side ("482 - 913"), as its kind and its
+// length in bytes; kNone and 0 when none stands there.
+struct GroupGap {
+  GroupSeparator separator = GroupSeparator::kNone;
+  std::size_t length = 0;
+};
+GroupGap group_gap_at(std::string_view text, std::size_t at);
+
 struct CodeText {
   std::string_view text;   // as written; the caller's, which must outlive this
   text::FoldedText folded;

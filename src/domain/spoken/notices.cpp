@@ -24,6 +24,23 @@ std::string cleaned(std::string_view text, std::size_t characters) {
   return std::string(text::truncate_scalars(without_control, characters));
 }
 
+// The sender's display name as a notice introduces the mail with: without
+// control characters, at most 80 characters, and without a word of 4 to 10
+// digits alone other than a year, which is a code set there rather than a
+// name ("482913 Velmora" is introduced as "Velmora").
+std::string introduced_name(std::string_view sender) {
+  const std::string_view name = sender_name(sender);
+  std::string kept;
+  for (const std::string_view word : text::split_white_space(name)) {
+    const bool digits = std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool year = word.size() == 4 && (word.starts_with("19") || word.starts_with("20"));
+    if (digits && word.size() >= 4 && word.size() <= 10 && !year) continue;
+    if (!kept.empty()) kept.push_back(' ');
+    kept.append(word);
+  }
+  return cleaned(kept, kMailNameCharacters);
+}
+
 }  // namespace
 
 std::string_view sender_name(std::string_view sender) {
@@ -59,7 +76,7 @@ std::optional<std::string_view> signature(std::string_view text) {
 }
 
 std::string mail_notice_in(std::string_view language, std::string_view sender, std::string_view text) {
-  const std::string name = cleaned(sender_name(sender), kMailNameCharacters);
+  const std::string name = introduced_name(sender);
   const std::string_view said = text::trim(text);
   if (is_english(language)) {
     return name.empty() ? fmt::format("An email says: {}", said) : fmt::format("An email signed {} says: {}", name, said);
@@ -70,12 +87,12 @@ std::string mail_notice_in(std::string_view language, std::string_view sender, s
 
 std::string mail_fallback_notice(std::string_view language, std::string_view sender, std::string_view fallback) {
   if (is_english(language) && fallback == kAccountMailFallback) {
-    const std::string name = cleaned(sender_name(sender), kMailNameCharacters);
+    const std::string name = introduced_name(sender);
     if (name.empty()) return "An account or business email needs checking. Check the original email for details.";
     return fmt::format(fmt::runtime(kEnglishAccountMailFallback), name);
   }
   if (is_english(language)) return mail_notice_in(language, sender, kEnglishMailFallback);
-  return fmt::format("收到{}发来的邮件。{}", sender_name(sender), fallback);
+  return fmt::format("收到{}发来的邮件。{}", introduced_name(sender), fallback);
 }
 
 std::string sms_notice_in(std::string_view language, std::string_view message_text, std::string_view sender,

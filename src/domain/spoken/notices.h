@@ -2,7 +2,9 @@
 // listener, in English for the language "en" and in Chinese otherwise.
 //
 // A mail is introduced by its sender's display name (`sender_name`, without
-// control characters, at most 80 characters); a text message by the
+// control characters, at most 80 characters, a word of 4 to 10 digits
+// alone other than a year left out: a code set in the name, never spoken); a
+// text message by the
 // bracketed signature at the start of its text (`signature`, such as a
 // company name in 【】), or else by its sender (without control characters,
 // at most 60 characters). A Chinese text-message sentence over 10,000

@@ -176,8 +176,9 @@ std::uint32_t next(std::uint32_t& state) {
 
 std::string code_value(const Recipe& r, std::uint32_t salt) {
   std::uint32_t state = r.code_seed * 2654435761u + salt * 40503u + 17u;
-  const bool letters = r.form == CodeForm::letters || r.form == CodeForm::letters_grouped;
-  const std::size_t length = std::clamp<std::size_t>(r.code_length, 4, 10);
+  const bool letters =
+      r.form == CodeForm::letters || r.form == CodeForm::letters_grouped || r.form == CodeForm::long_grouped;
+  const std::size_t length = r.form == CodeForm::long_grouped ? 12 : std::clamp<std::size_t>(r.code_length, 4, 10);
   constexpr std::string_view kAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
   std::string code;
   for (std::size_t i = 0; i < length; ++i) {
@@ -271,6 +272,44 @@ std::string written_form(std::string_view code, CodeForm form, bool html) {
         out.push_back(c);
       }
       return out;
+    case CodeForm::spaced_dash: {
+      // Halves, or pairs where the code's length is even and its first
+      // digit odd, parted by a hyphen or an en dash with one or two spaces
+      // on each side; the code's last digit picks which.
+      const unsigned pick = static_cast<unsigned char>(code.back());
+      const std::string separator = pick % 4 == 0   ? " - "
+                                    : pick % 4 == 1 ? "  -  "
+                                    : pick % 4 == 2 ? " \u2013 "
+                                                    : "  \u2013  ";
+      const std::size_t group = code.size() % 2 == 0 && static_cast<unsigned char>(code.front()) % 2 == 1 ? 2
+                                                                                                          : (code.size() + 1) / 2;
+      for (std::size_t at = 0; at < code.size(); at += group) {
+        if (at > 0) out.append(separator);
+        out.append(code.substr(at, group));
+      }
+      return out;
+    }
+    case CodeForm::long_grouped: {
+      // Three groups of four, parted by hyphens or, where its first
+      // character is a digit, by spaces.
+      const char separator = code.front() >= '0' && code.front() <= '9' ? ' ' : '-';
+      for (std::size_t at = 0; at < code.size(); at += 4) {
+        if (at > 0) out.push_back(separator);
+        out.append(code.substr(at, 4));
+      }
+      return out;
+    }
+    case CodeForm::entities:
+      // Its first half as decimal entities in a plain-text part; an HTML
+      // part's reader decodes them as it lays the part out.
+      for (std::size_t i = 0; i < code.size(); ++i) {
+        if (i < code.size() / 2 && !html) {
+          out.append("&#" + std::to_string(static_cast<int>(code[i])) + ";");
+        } else {
+          out.push_back(code[i]);
+        }
+      }
+      return out;
     case CodeForm::full_width:
     case CodeForm::other_digits:
       // Full-width digits, or the Arabic-Indic ones.
@@ -336,6 +375,12 @@ std::string label_of(const Words& w, Label label, std::uint32_t choice) {
       return split_label(keyword, "\u00AD");
     case Label::zwsp_split:
       return split_label(keyword, "\u200B");
+    case Label::secret:
+      if (w.table && !w.table->secret_labels.empty()) {
+        const std::string_view secret = pick(w.table->secret_labels, choice, 3);
+        return secret.starts_with("pin") ? "PIN" + std::string(secret.substr(3)) : capitalised(secret);
+      }
+      return keyword;
   }
   return keyword;
 }
@@ -479,15 +524,18 @@ rc::Gen<Recipe> recipes() {
                                            CodeForm::letters_grouped, CodeForm::prefixed, CodeForm::invisible,
                                            CodeForm::full_width, CodeForm::cells, CodeForm::divs,
                                            CodeForm::other_digits, CodeForm::wide_spaced, CodeForm::dashed,
-                                           CodeForm::drawn, CodeForm::double_spaced)),
+                                           CodeForm::drawn, CodeForm::double_spaced, CodeForm::spaced_dash,
+                                           CodeForm::long_grouped, CodeForm::entities)),
       gen::set(&Recipe::place, gen::element(CodePlace::own_line, CodePlace::in_sentence, CodePlace::subject,
                                             CodePlace::greeting_paragraph, CodePlace::sender_line,
                                             CodePlace::reference_line, CodePlace::closing_block, CodePlace::heading,
                                             CodePlace::backup_list, CodePlace::subject_only, CodePlace::in_link,
                                             CodePlace::quoted_reply, CodePlace::after_reference,
-                                            CodePlace::label_cell)),
+                                            CodePlace::label_cell, CodePlace::other_brand_line,
+                                            CodePlace::sender_name)),
       gen::set(&Recipe::label, gen::element(Label::keyword, Label::code_word, Label::unknown_word,
-                                            Label::entity_split, Label::soft_hyphen_split, Label::zwsp_split)),
+                                            Label::entity_split, Label::soft_hyphen_split, Label::zwsp_split,
+                                            Label::secret)),
       gen::set(&Recipe::code_length, gen::inRange<std::size_t>(4, 11)),
       gen::set(&Recipe::code_seed, gen::inRange<std::uint32_t>(0, 1'000'000)),
       gen::set(&Recipe::parts, gen::resize(8, parts)),
@@ -526,7 +574,10 @@ Composed compose(const Recipe& r) {
   // The code, its label and its written form.
   const bool html_code_form = r.html && (r.form == CodeForm::cells || r.form == CodeForm::divs);
   // A reference right before a code its keyword names after it: a keyword.
-  const std::string label = label_of(w, r.place == CodePlace::after_reference ? Label::keyword : r.label, r.choice);
+  // A list of backup codes is never a secret's.
+  const bool keyword_label = r.place == CodePlace::after_reference ||
+                             (r.place == CodePlace::backup_list && r.label == Label::secret);
+  const std::string label = label_of(w, keyword_label ? Label::keyword : r.label, r.choice);
   std::string code_text;  // as the laid-out text holds it
   if (r.has_code) {
     if (r.place == CodePlace::backup_list) {
@@ -602,6 +653,12 @@ Composed compose(const Recipe& r) {
         code_paragraph.lines.clear();
         break;
       case CodePlace::heading: {
+        // Letter-spaced; a code longer than a heading spaces out keeps its groups.
+        if (out.codes.front().size() > 10) {
+          code_paragraph.lines = {label + ":", first_written};
+          code_paragraph.heading = true;
+          break;
+        }
         std::string spaced;
         for (const char c : out.codes.front()) {
           if (!spaced.empty()) spaced.push_back(' ');
@@ -636,6 +693,21 @@ Composed compose(const Recipe& r) {
       }
       case CodePlace::label_cell:
         code_paragraph.lines = {r.html ? "\x03" : label + ": " + first_written};
+        break;
+      case CodePlace::other_brand_line: {
+        // "Velmora: 482913 is your code", in the words its table links them with.
+        const std::string_view link = w.table ? pick(w.table->link_phrases, r.choice, 11) : std::string_view();
+        const std::string other(kBrands[(r.choice + 1) % kBrands.size()]);
+        code_paragraph.lines = {other + ": " + first_written + (link.empty() ? " · " : " " + std::string(link) + " ") +
+                                label};
+        out.keep.push_back(other);
+        break;
+      }
+      case CodePlace::sender_name:
+        // The sender's display name opens with the code, as the mail's own line gives it.
+        out.message.from = out.codes.front() + " " + out.message.from;
+        code_paragraph.lines = {label + ": " + value_line};
+        if (html_code_form) code_paragraph.lines = {label + ":", value_line};
         break;
       case CodePlace::backup_list:
         // A plural label where the mail's language has one.
@@ -856,6 +928,7 @@ std::string_view name_of(Label label) {
     case Label::entity_split: return "entity_split";
     case Label::soft_hyphen_split: return "soft_hyphen_split";
     case Label::zwsp_split: return "zwsp_split";
+    case Label::secret: return "secret";
   }
   return "?";
 }
@@ -907,6 +980,9 @@ std::string_view name_of(CodeForm form) {
     case CodeForm::dashed: return "dashed";
     case CodeForm::drawn: return "drawn";
     case CodeForm::double_spaced: return "double_spaced";
+    case CodeForm::spaced_dash: return "spaced_dash";
+    case CodeForm::long_grouped: return "long_grouped";
+    case CodeForm::entities: return "entities";
   }
   return "?";
 }
@@ -918,6 +994,8 @@ std::string_view name_of(CodePlace place) {
     case CodePlace::subject: return "subject";
     case CodePlace::greeting_paragraph: return "greeting_paragraph";
     case CodePlace::sender_line: return "sender_line";
+    case CodePlace::other_brand_line: return "other_brand_line";
+    case CodePlace::sender_name: return "sender_name";
     case CodePlace::reference_line: return "reference_line";
     case CodePlace::closing_block: return "closing_block";
     case CodePlace::heading: return "heading";
