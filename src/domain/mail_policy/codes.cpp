@@ -152,13 +152,14 @@ std::optional<std::string> code_value(std::string_view code) {
 namespace {
 
 // The words of the sender's display name that may be a brand, folded: a
-// word of digits alone is none ("482913" of "482913 Velmora").
+// word that holds a digit is none ("482913" of "482913 Velmora", "X7Q2ZK"
+// of "X7Q2ZK Velmora"), so that a code set in the name is still the
+// mail's code.
 std::vector<std::string> brand_words(std::string_view sender) {
   std::vector<std::string> words;
   const text::FoldedText name = text::fold_text(sender);
   for (const std::string_view word : text::split_white_space(name.text)) {
-    const bool digits = std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (!digits) words.emplace_back(word);
+    if (!std::any_of(word.begin(), word.end(), is_digit)) words.emplace_back(word);
   }
   return words;
 }

@@ -73,7 +73,7 @@ std::vector<std::string> named_codes(const CodeText& mail, std::initializer_list
 
 // `codes` without the words of `sender` (the display name of the mail's
 // sender): a brand is never a code ("Velmora" of "Velmora: 验证码"); a word
-// of digits alone is no brand.
+// that holds a digit is no brand.
 void drop_sender_words(std::vector<std::string>& codes, std::string_view sender);
 
 // `codes` with each of `more` not already among them appended.

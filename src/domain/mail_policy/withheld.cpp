@@ -701,8 +701,7 @@ void add_sender_codes(std::string_view sender, std::string_view text, std::vecto
       }
       value.push_back(ascii);
     }
-    const bool year = value.size() == 4 && (value.starts_with("19") || value.starts_with("20"));
-    if (value.size() >= kShortestCode && value.size() <= kLongestCode && !year) found.push_back(std::move(value));
+    if (spoken::is_code_in_name(value)) found.push_back(std::move(value));
   }
   if (found.empty() || !speaks_of_code(text)) return;
   codes.insert(codes.end(), found.begin(), found.end());

@@ -32,9 +32,7 @@ std::string introduced_name(std::string_view sender) {
   const std::string_view name = sender_name(sender);
   std::string kept;
   for (const std::string_view word : text::split_white_space(name)) {
-    const bool digits = std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
-    const bool year = word.size() == 4 && (word.starts_with("19") || word.starts_with("20"));
-    if (digits && word.size() >= 4 && word.size() <= 10 && !year) continue;
+    if (is_code_in_name(word)) continue;
     if (!kept.empty()) kept.push_back(' ');
     kept.append(word);
   }
@@ -42,6 +40,17 @@ std::string introduced_name(std::string_view sender) {
 }
 
 }  // namespace
+
+bool is_code_in_name(std::string_view word) {
+  std::string digits;
+  for (const text::Scalar scalar : text::scalars(word)) {
+    const char ascii = text::ascii_alnum_of(scalar.value);
+    if (ascii < '0' || ascii > '9') return false;
+    digits.push_back(ascii);
+  }
+  const bool year = digits.size() == 4 && (digits.starts_with("19") || digits.starts_with("20"));
+  return digits.size() >= 4 && digits.size() <= 10 && !year;
+}
 
 std::string_view sender_name(std::string_view sender) {
   const std::size_t open = sender.find('<');

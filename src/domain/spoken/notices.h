@@ -21,6 +21,11 @@ namespace tovu::domain::spoken {
 // The display name of `"Name" <address>`, else the whole sender trimmed; a
 // slice of `sender`.
 std::string_view sender_name(std::string_view sender);
+// Whether a word of a display name is a code set there rather than a name:
+// 4 to 10 digits alone, of any script or width (text::ascii_alnum_of), a
+// year aside ("482913" of "482913 Velmora", "٤٨٢٩١٣"; not "2027" of
+// "Festival 2027").
+bool is_code_in_name(std::string_view word);
 
 // "【Name】" or "[Name]" at the start of the trimmed text, 2 to 24
 // characters inside and no line break; a slice of `text`.

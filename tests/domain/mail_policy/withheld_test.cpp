@@ -233,6 +233,10 @@ TEST(WithheldCodes, AreFoundUnderEveryLabelAndInEveryPartOfTheMail) {
        {"482913"}},
       {"the code as the sender's name", mail("Sign in", "Your code is below.", "482913 Velmora <no-reply@velmora.example>"),
        {"482913"}},
+      {"the code as the sender's name and in the body",
+       mail("Sign in", "Your verification code: 482913", "482913 Velmora <no-reply@velmora.example>"), {"482913"}},
+      {"letters and digits as the sender's name and in the body",
+       mail("Sign in", "Your verification code: X7Q2ZK", "X7Q2ZK Velmora <no-reply@velmora.example>"), {"X7Q2ZK"}},
       // What stays whole: a PIN that was changed names no code; a sender
       // whose name holds a year or a short number.
       {"a PIN changed", mail("Your card", "Your PIN was changed on 2026-03-04."), {}},

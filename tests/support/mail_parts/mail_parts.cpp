@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <map>
 #include <span>
@@ -703,12 +704,18 @@ Composed compose(const Recipe& r) {
         out.keep.push_back(other);
         break;
       }
-      case CodePlace::sender_name:
-        // The sender's display name opens with the code, as the mail's own line gives it.
-        out.message.from = out.codes.front() + " " + out.message.from;
+      case CodePlace::sender_name: {
+        // The sender's display name opens with the code, in the digits the
+        // mail writes it in where they are other digits; a code of letters
+        // and digits there is left to the mail's own line.
+        const bool digits = std::all_of(out.codes.front().begin(), out.codes.front().end(),
+                                        [](char c) { return c >= '0' && c <= '9'; });
+        const bool own_digits = r.form == CodeForm::other_digits || r.form == CodeForm::full_width;
+        if (digits) out.message.from = (own_digits ? out.written.front() : out.codes.front()) + " " + out.message.from;
         code_paragraph.lines = {label + ": " + value_line};
         if (html_code_form) code_paragraph.lines = {label + ":", value_line};
         break;
+      }
       case CodePlace::backup_list:
         // A plural label where the mail's language has one.
         if (w.lang == "en" && r.choice % 2 == 0) code_paragraph.lines.push_back("Backup codes:");
@@ -1217,6 +1224,24 @@ struct Read {
 Read read_at(std::string_view text, std::size_t at) {
   Read read;
   const unsigned char byte = static_cast<unsigned char>(text[at]);
+  // A numeric character reference of a letter or digit, as a plain-text
+  // part leaves it ("&#52;", "&#x34;").
+  if (byte == '&' && at + 2 < text.size() && text[at + 1] == '#') {
+    const std::size_t semicolon = text.find(';', at);
+    if (semicolon != std::string_view::npos && semicolon - at <= 10) {
+      const bool hex = text[at + 2] == 'x' || text[at + 2] == 'X';
+      const std::string digits(text.substr(at + (hex ? 3 : 2), semicolon - at - (hex ? 3 : 2)));
+      char* end = nullptr;
+      const long value = digits.empty() ? -1 : std::strtol(digits.c_str(), &end, hex ? 16 : 10);
+      const bool whole = end != nullptr && *end == '\0';
+      if (whole && ((value >= '0' && value <= '9') || (value >= 'a' && value <= 'z') || (value >= 'A' && value <= 'Z'))) {
+        read.reads = Reads::unit;
+        read.unit = static_cast<char>(value >= 'A' && value <= 'Z' ? value - 'A' + 'a' : value);
+        read.end = semicolon + 1;
+        return read;
+      }
+    }
+  }
   if (byte < 0x80) {
     read.end = at + 1;
     if ((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z')) {
@@ -1326,11 +1351,13 @@ bool finds_code(std::string_view text, const std::vector<std::string>& codes) {
   std::string lowered(text);
   for (char& c : lowered) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   std::vector<std::string> runs(1);
-  std::size_t separators = 0;  // since the last unit
+  std::size_t separators = 0;  // since the last unit, and the spaces among them
+  std::size_t spaces = 0;
   for (std::size_t at = 0; at < text.size();) {
     if (const auto word = digit_word_at(lowered, at)) {
       runs.back().push_back(word->first);
       separators = 0;
+      spaces = 0;
       at = word->second;
       continue;
     }
@@ -1338,11 +1365,15 @@ bool finds_code(std::string_view text, const std::vector<std::string>& codes) {
     if (read.reads == Reads::unit) {
       runs.back().push_back(read.unit);
       separators = 0;
-    } else if (read.reads == Reads::separator && !runs.back().empty() && ++separators <= 3) {
-      // Inside a run: a few separators, a comma between digit words too.
+      spaces = 0;
+    } else if (read.reads == Reads::separator && !runs.back().empty() &&
+               (text[at] == ' ' ? ++spaces <= 7 : ++separators <= 3)) {
+      // Inside a run: a few separators, a comma between digit words too,
+      // and a few spaces more ("482  -  913").
     } else if (!runs.back().empty()) {
       runs.emplace_back();
       separators = 0;
+      spaces = 0;
     }
     at = read.end;
   }
