@@ -493,7 +493,9 @@ std::optional<std::string> secret_value(std::string_view line, std::size_t at) {
 // 4829", "Your PIN is 4829", "Ihre PIN lautet 4829", "temporary password:
 // Xk7-29qa"): the value that follows a label, a colon, a dash and the
 // words that link a code to its word ("is", "lautet") between, or that
-// opens the next line where the label ends its own ("PIN:" over "4829").
+// opens the next line where the label ends its own ("PIN:" over "4829");
+// and the value before a label that a link phrase names it ("4829 is your
+// PIN").
 void add_secrets(const std::vector<std::string>& lines, std::vector<std::string>& codes) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
@@ -535,6 +537,27 @@ void add_secrets(const std::vector<std::string>& lines, std::vector<std::string>
           value = secret_value(lines[i + 1], 0);
         }
         if (value) codes.push_back(std::move(*value));
+        // The value before the label that a link phrase names it ("4829 is
+        // your PIN", "4829 是您的 PIN码").
+        std::size_t before = found;
+        while (before > 0 && t[before - 1] == ' ') --before;
+        std::string_view phrase;  // the longest that stands there
+        for (const std::string_view each : words().link_phrases) {
+          if (each.size() > phrase.size() && t.substr(0, before).ends_with(each)) phrase = each;
+        }
+        if (!phrase.empty()) {
+          std::size_t end = before - phrase.size();
+          while (end > 0 && t[end - 1] == ' ') --end;
+          std::size_t start = end;
+          while (start > 0 && t[start - 1] != ' ' && t[start - 1] != ':') --start;
+          const std::size_t from = folded.source_offset(start);
+          const std::size_t to = folded.source_offset(end);
+          if (to > from) {
+            if (std::optional<std::string> earlier = secret_value(std::string_view(line).substr(0, to), from)) {
+              codes.push_back(std::move(*earlier));
+            }
+          }
+        }
       }
     }
   }
