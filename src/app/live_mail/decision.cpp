@@ -94,6 +94,7 @@ Outcome from_state(std::string_view state, std::string_view language, const Mail
 void alert_while_fresh(core::Core& core, const std::string& key, const MailMessage& mail,
                        std::optional<domain::mail_policy::FreshCode> code) {
   if (!code) return;
+  // The panel copies the code as the mail writes it, its prefix with it.
   dispatch_code_alert(core, "LIVE_MAIL", key, std::string(text::truncate_scalars(mail.from, kAlertField)),
                       std::string(text::truncate_scalars(mail.subject, kAlertField)),
                       domain::mail_policy::written_code(mail, code->code), code->expires_at);

@@ -96,6 +96,17 @@ char ascii_alnum_of(char32_t scalar) {
   return value >= 0 && value <= 9 ? static_cast<char>('0' + value) : 0;
 }
 
+int drawn_digit(char32_t scalar) {
+  if (scalar < 0x80) return -1;
+  const auto c = static_cast<UChar32>(scalar);
+  if (u_charType(c) != U_OTHER_NUMBER) return -1;
+  const double value = u_getNumericValue(c);
+  for (int digit = 0; digit <= 9; ++digit) {
+    if (value == digit) return digit;
+  }
+  return -1;
+}
+
 std::string_view trim(std::string_view text) { return trim_if(text, is_white_space); }
 std::string_view trim_start(std::string_view text) { return trim_start_if(text, is_white_space); }
 std::string_view trim_end(std::string_view text) { return trim_end_if(text, is_white_space); }

@@ -38,6 +38,10 @@ bool is_upper_case(char32_t scalar);
 // decimal digit of any other script the digit of its value ("٥", "५",
 // "๕" -> '5'); 0 for every other character.
 char ascii_alnum_of(char32_t scalar);
+// The digit a number that is no decimal digit draws (No: a superscript, a
+// circled or parenthesised digit, "⁵", "⑤", "⑸", "➄" -> 5), -1 for every
+// other character.
+int drawn_digit(char32_t scalar);
 // A letter without the accents written on it: the first character of its
 // canonical decomposition when all that follows it there are combining
 // marks other than the diaeresis ("ô", "á", "ř", "ą", "ό" -> "o", "a", "r",

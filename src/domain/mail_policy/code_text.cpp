@@ -27,11 +27,42 @@ GroupSeparator group_separator(char32_t c) {
   switch (c) {
     case U' ': case U'\u00A0': case U'\u202F': case U'\u3000':
       return GroupSeparator::kSpace;
-    case U'-': case U'\u2010': case U'\u2011': case U'\uFF0D':
+    case U'-': case U'\u2010': case U'\u2011': case U'\u2012': case U'\u2013': case U'\u2014': case U'\u2212':
+    case U'\uFF0D':
       return GroupSeparator::kHyphen;
+    case U'.': case U'\u00B7': case U'\u30FB': case U'\uFF0E':
+      return GroupSeparator::kDot;
     default:
       return GroupSeparator::kNone;
   }
+}
+
+GroupGap group_gap_at(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return {};
+  const text::Scalar scalar = text::decode_at(text, at);
+  if (!scalar.valid) return {};
+  const GroupSeparator single = group_separator(scalar.value);
+  if (single == GroupSeparator::kNone) return {};
+  std::size_t spaces = 0;
+  while (at + spaces < text.size() && spaces < 3 && text[at + spaces] == ' ') ++spaces;
+  const std::size_t after_spaces = at + spaces;
+  if (spaces >= 1 && spaces <= 2 && after_spaces < text.size()) {
+    // A hyphen or dash with a space or two on each side.
+    const text::Scalar mark = text::decode_at(text, after_spaces);
+    std::size_t end = after_spaces + mark.length;
+    std::size_t trailing = 0;
+    while (end < text.size() && trailing < 3 && text[end] == ' ') {
+      ++end;
+      ++trailing;
+    }
+    if (mark.valid && group_separator(mark.value) == GroupSeparator::kHyphen && trailing >= 1 && trailing <= 2) {
+      return {GroupSeparator::kHyphen, end - at};
+    }
+  }
+  if (spaces >= 2 && (after_spaces >= text.size() || text[after_spaces] != ' ')) {
+    return {GroupSeparator::kSpace, spaces};
+  }
+  return {single, scalar.length};
 }
 
 std::vector<CodeToken> code_tokens(std::string_view text) { return prepare_code_text(text).tokens; }
@@ -54,17 +85,25 @@ std::size_t invisible_at(std::string_view text, std::size_t at) {
   if (!scalar.valid) return 0;
   switch (scalar.value) {
     case U'\u200B': case U'\u200C': case U'\u200D': case U'\u2060': case U'\uFEFF': case U'\u00AD':
+    case U'\u20E3':  // the keycap drawn around a digit ("4\uFE0F\u20E3")
       return scalar.length;
     default:
-      return 0;
+      // A variation selector draws the character before it otherwise.
+      return scalar.value >= U'\uFE00' && scalar.value <= U'\uFE0F' ? scalar.length : 0;
   }
+}
+
+char code_alnum_of(char32_t scalar) {
+  if (const char ascii = text::ascii_alnum_of(scalar); ascii != '\0') return ascii;
+  const int drawn = text::drawn_digit(scalar);
+  return drawn >= 0 ? static_cast<char>('0' + drawn) : '\0';
 }
 
 AlnumAt ascii_alnum_at(std::string_view text, std::size_t at) {
   const unsigned char byte = static_cast<unsigned char>(text[at]);
   if (byte < 0x80) return {text::ascii_alnum_of(byte), 1};
   const text::Scalar scalar = text::decode_at(text, at);
-  return {scalar.valid ? text::ascii_alnum_of(scalar.value) : '\0', scalar.length};
+  return {scalar.valid ? code_alnum_of(scalar.value) : '\0', scalar.length};
 }
 
 namespace {
@@ -197,9 +236,11 @@ class Groups {
   std::size_t start_offset() const { return start_; }
   std::size_t end_offset() const { return end_; }
   // The joined value when the groups may form one code: two or more of one
-  // length, 4 to 10 digits in all.
+  // length, 4 to 10 digits in all; of three digits or more where dots part
+  // them, so that a time or an amount ("10.30", "4.50") stays whole.
   std::optional<std::string> joined(std::string_view text) const {
     if (count_ < 2 || !uniform_ || digits_ < kMinCode || digits_ > kMaxCode) return std::nullopt;
+    if (separator_ == GroupSeparator::kDot && length_ < 3) return std::nullopt;
     std::string value;
     for (const Run& group : groups_) append_value(text, group, value);
     return value;
@@ -228,13 +269,19 @@ class Groups {
   bool uniform_ = true;
 };
 
-// The single separator between two runs, or kNone when they are parted by
-// anything else.
+// The separator between two runs (group_gap_at), or kNone when they are
+// parted by anything else; several spaces only between single digits ("4
+// 8 2  9 1 3"; not "551  224").
 GroupSeparator separator_between(std::string_view text, std::size_t end, std::size_t start) {
   if (start <= end) return GroupSeparator::kNone;
-  const text::Scalar scalar = text::decode_at(text, end);
-  if (!scalar.valid || end + scalar.length != start) return GroupSeparator::kNone;
-  return group_separator(scalar.value);
+  const GroupGap gap = group_gap_at(text, end);
+  if (gap.separator == GroupSeparator::kNone || end + gap.length != start) return GroupSeparator::kNone;
+  if (gap.separator == GroupSeparator::kSpace && text.substr(end, 2) == "  ") {
+    const auto digit = [&](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    const bool single = end >= 1 && digit(end - 1) && !(end >= 2 && digit(end - 2)) && digit(start) && !digit(start + 1);
+    if (!single) return GroupSeparator::kNone;
+  }
+  return gap.separator;
 }
 
 // Whether a group separator and a letter or digit follow `end`, a digit

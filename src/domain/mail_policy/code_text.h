@@ -48,8 +48,14 @@ struct CodeToken {
 std::vector<CodeToken> code_tokens(std::string_view text);
 bool is_code_like(std::string_view value);
 
+// The ASCII letter or digit a character of a code reads as: what
+// text::ascii_alnum_of reads, and the digit a digit drawn otherwise stands
+// for (a superscript or a circled digit, "⁵", "⑤" -> '5'; a keycap's digit
+// is a plain one); '\0' for every other character.
+char code_alnum_of(char32_t scalar);
+
 // The character at byte `at` read as an ASCII letter or digit
-// (text::ascii_alnum_of), '\0' when it reads as none, and its length in bytes.
+// (code_alnum_of), '\0' when it reads as none, and its length in bytes.
 struct AlnumAt {
   char ascii = '\0';
   std::size_t length = 1;
@@ -58,17 +64,29 @@ AlnumAt ascii_alnum_at(std::string_view text, std::size_t at);
 
 // The bytes of the invisible or formatting character at `at` that a code
 // is read through, 0 when none stands there: a zero-width space, joiner or
-// non-joiner, a word joiner, a byte-order mark or a soft hyphen, or the
+// non-joiner, a word joiner, a byte-order mark, a soft hyphen, a variation
+// selector or the keycap drawn around a digit ("4\uFE0F\u20E3"), or the
 // HTML entity of one that a plain-text part left standing ("&#8203;",
 // "&shy;"). Mailers set them inside codes ("583\u200B014") so that no
 // phone number is made of them.
 std::size_t invisible_at(std::string_view text, std::size_t at);
 
 // What may part the digit groups of one code: a single space (" ", a
-// no-break, narrow no-break or ideographic space) or a single hyphen ("-",
-// "‐", "‑", "－").
-enum class GroupSeparator { kNone, kSpace, kHyphen };
+// no-break, narrow no-break or ideographic space), a single hyphen, dash or
+// minus sign ("-", "‐", "‑", "‒", "–", "—", "−", "－") or a single dot (".",
+// "·", "・", "．").
+enum class GroupSeparator { kNone, kSpace, kHyphen, kDot };
 GroupSeparator group_separator(char32_t c);
+
+// What parts two groups of a code at byte `at`: a single separator
+// (group_separator), two or three spaces ("4  8  2"), or a hyphen or dash
+// with a space or two on each side ("482 - 913"), as its kind and its
+// length in bytes; kNone and 0 when none stands there.
+struct GroupGap {
+  GroupSeparator separator = GroupSeparator::kNone;
+  std::size_t length = 0;
+};
+GroupGap group_gap_at(std::string_view text, std::size_t at);
 
 struct CodeText {
   std::string_view text;   // as written; the caller's, which must outlive this

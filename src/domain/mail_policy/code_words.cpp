@@ -297,16 +297,41 @@ std::size_t sentence_reach(std::string_view t, std::size_t p) {
   return at;
 }
 
+// Whether what its line holds up to the character at `last` is a name of
+// one or two words ("velmora", "nordvik bank").
+bool name_opens_line(std::string_view t, std::size_t last) {
+  std::size_t at = last + text::decode_at(t, last).length;
+  int words = 0;
+  bool in_word = false;
+  while (at > 0) {
+    const text::Scalar scalar = text::decode_before(t, at);
+    if (scalar.value == U'\n') break;
+    const bool word = is_word_char(scalar.value);
+    if (word && !in_word && ++words > 2) return false;
+    if (!word && scalar.value != U' ') return false;
+    in_word = word;
+    at = scalar.offset;
+  }
+  return words > 0;
+}
+
 // Whether the token at [p, end) begins its sentence and the sentence goes
 // on to speak of a code.
 bool begins_sentence_of_code(const CodeText& text, std::size_t p, std::size_t end) {
   const std::string_view t = text.folded.text;
   // Back to the sentence's start, or to the first word before the token:
   // no further, so that a long sentence is not read again for each token.
+  // A name and a colon may open the sentence ("Velmora: 482913 is your
+  // code"), as a sender's texts open with one.
+  bool colon = false;
   for (std::size_t at = p; at > 0;) {
     const text::Scalar scalar = text::decode_before(t, at);
     if (ends_sentence(scalar.value)) break;
-    if (is_word_char(scalar.value)) return false;
+    if (is_word_char(scalar.value)) {
+      if (!colon || !name_opens_line(t, scalar.offset)) return false;
+      break;
+    }
+    colon = colon || scalar.value == U':' || scalar.value == U'：';
     at = scalar.offset;
   }
   return speaks_of_code(text, end, sentence_reach(t, end));

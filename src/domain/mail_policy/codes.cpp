@@ -149,9 +149,25 @@ std::optional<std::string> code_value(std::string_view code) {
   return value;
 }
 
-std::string without_sender_name(std::string content, std::string_view sender) {
+namespace {
+
+// The words of the sender's display name that may be a brand, folded: a
+// word that holds a digit is none ("482913" of "482913 Velmora", "X7Q2ZK"
+// of "X7Q2ZK Velmora"), so that a code set in the name is still the
+// mail's code.
+std::vector<std::string> brand_words(std::string_view sender) {
+  std::vector<std::string> words;
   const text::FoldedText name = text::fold_text(sender);
-  const std::vector<std::string_view> words = text::split_white_space(name.text);
+  for (const std::string_view word : text::split_white_space(name.text)) {
+    if (!std::any_of(word.begin(), word.end(), is_digit)) words.emplace_back(word);
+  }
+  return words;
+}
+
+}  // namespace
+
+std::string without_sender_name(std::string content, std::string_view sender) {
+  const std::vector<std::string> words = brand_words(sender);
   if (words.empty()) return content;
   for (const CodeToken& token : code_tokens(content)) {
     if (!token.code_like) continue;
@@ -269,8 +285,7 @@ std::string said_in(const MailMessage& message) {
 }  // namespace
 
 void drop_sender_words(std::vector<std::string>& codes, std::string_view sender) {
-  const text::FoldedText name = text::fold_text(sender);
-  const std::vector<std::string_view> words = text::split_white_space(name.text);
+  const std::vector<std::string> words = brand_words(sender);
   if (words.empty()) return;
   std::erase_if(codes, [&](const std::string& code) {
     return std::find(words.begin(), words.end(), text::fold_text(code).text) != words.end();
@@ -448,14 +463,14 @@ std::vector<TextSpan> code_spans(std::string_view text, const std::vector<std::s
       }
       AlnumAt next = ascii_alnum_at(text, pos);
       if (next.ascii == '\0') {
-        // One space or hyphen between two digits.
+        // What parts two groups between two digits (group_gap_at: "482 913",
+        // "482 - 913", "4  8  2").
         if (!is_digit(read.back())) break;
-        const text::Scalar scalar = text::decode_at(text, pos);
-        if (!scalar.valid || group_separator(scalar.value) == GroupSeparator::kNone) break;
-        if (pos + scalar.length >= text.size()) break;
-        next = ascii_alnum_at(text, pos + scalar.length);
+        const GroupGap gap = group_gap_at(text, pos);
+        if (gap.separator == GroupSeparator::kNone || pos + gap.length >= text.size()) break;
+        next = ascii_alnum_at(text, pos + gap.length);
         if (!is_digit(next.ascii)) break;
-        pos += scalar.length;
+        pos += gap.length;
       }
       read.push_back(next.ascii);
       pos += next.length;

@@ -72,7 +72,8 @@ std::vector<std::string> named_codes(const MailMessage& message, std::initialize
 std::vector<std::string> named_codes(const CodeText& mail, std::initializer_list<std::string_view> texts);
 
 // `codes` without the words of `sender` (the display name of the mail's
-// sender): a brand is never a code ("Velmora" of "Velmora: 验证码").
+// sender): a brand is never a code ("Velmora" of "Velmora: 验证码"); a word
+// that holds a digit is no brand.
 void drop_sender_words(std::vector<std::string>& codes, std::string_view sender);
 
 // `codes` with each of `more` not already among them appended.

@@ -77,6 +77,11 @@ struct LanguageWords {
   // What may stand between a code and a code keyword that follows it ("是",
   // "is your", "ist Ihr").
   std::span<const std::string_view> link_phrases;
+  // Labels of a secret that is no code but is never said either: a PIN, a
+  // temporary password ("pin", "temporary password", "mot de passe
+  // temporaire", "临时密码"), in lower case. The value right after one is
+  // withheld (withheld.h); they decide nothing of what a mail is.
+  std::span<const std::string_view> secret_labels;
 
   // What says how long a code stays valid ("有效", "valid for", "gültig",
   // "действител"), matched in the lower-cased text.
@@ -162,6 +167,7 @@ struct AllWords {
   std::vector<std::string_view> order_keywords;
   std::vector<std::string_view> not_code_words;
   std::vector<std::string_view> link_phrases;
+  std::vector<std::string_view> secret_labels;
   std::vector<std::string_view> validity_markers;
   std::vector<std::string_view> bare_time_units;
   std::vector<DurationUnit> duration_units;

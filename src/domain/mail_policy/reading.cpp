@@ -95,9 +95,12 @@ bool is_phone_or_date_shape(std::string_view spelled) {
     const text::Scalar scalar = text::decode_at(spelled, at);
     const GroupSeparator separator = group_separator(scalar.value);
     if (separator != GroupSeparator::kNone) {
-      ++separators;
+      // A run of separators parts two groups once ("4 8 2  9 1 3", "482 - 913").
       spaces_only = spaces_only && separator == GroupSeparator::kSpace;
-      groups.push_back(0);
+      if (groups.back() > 0) {
+        ++separators;
+        groups.push_back(0);
+      }
     } else {
       ++groups.back();
     }

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <unordered_set>
 
+#include "base/text/entities.h"
 #include "base/text/folded.h"
 #include "base/text/search.h"
 #include "base/text/unicode.h"
@@ -15,8 +16,10 @@
 namespace tovu::domain::mail_policy {
 namespace {
 
-// At most this many characters part two characters of a written code.
-constexpr std::size_t kGapCharacters = 3;
+// At most this many characters part two characters of a written code, of
+// which at most kGapMarks are no spaces ("482 - 913", "482  –  913").
+constexpr std::size_t kGapCharacters = 7;
+constexpr std::size_t kGapMarks = 3;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -39,16 +42,31 @@ bool parts_groups(char32_t c) {
   }
 }
 
-bool is_hyphen(char32_t c) {
-  return c == U'-' || c == U'\u2010' || c == U'\u2011' || c == U'\u2013' || c == U'\uFF0D';
-}
+// A hyphen, a dash or a minus sign, as between the groups of a code.
+bool is_hyphen(char32_t c) { return group_separator(c) == GroupSeparator::kHyphen; }
 
 // The character before `at` read as an ASCII letter or digit, '\0' when it
 // reads as none or there is none.
 char alnum_before(std::string_view text, std::size_t at) {
   if (at == 0) return '\0';
   const text::Scalar scalar = text::decode_before(text, at);
-  return scalar.valid ? text::ascii_alnum_of(scalar.value) : '\0';
+  return scalar.valid ? code_alnum_of(scalar.value) : '\0';
+}
+
+// The character at `at` read as an ASCII letter or digit (ascii_alnum_at),
+// or the one a numeric character reference there stands for ("&#52;",
+// "&#x34;"), as a plain-text part leaves them standing.
+AlnumAt code_character_at(std::string_view text, std::size_t at) {
+  if (text[at] == '&' && at + 1 < text.size() && text[at + 1] == '#') {
+    const std::size_t semicolon = text.find(';', at);
+    if (semicolon != std::string_view::npos && semicolon - at <= 10) {
+      const std::string decoded = text::decode_entities(text.substr(at, semicolon + 1 - at));
+      const text::Scalar scalar = text::decode_at(decoded, 0);
+      const char ascii = scalar.valid && scalar.length == decoded.size() ? code_alnum_of(scalar.value) : '\0';
+      if (ascii != '\0') return {ascii, semicolon + 1 - at};
+    }
+  }
+  return ascii_alnum_at(text, at);
 }
 
 // Whether the character at [start, end) stands alone on its line, blanks
@@ -256,7 +274,7 @@ std::vector<TextSpan> said_spans(std::string_view text, const std::vector<std::s
   std::string read;               // the characters from `at` on, as ASCII capitals and digits
   std::vector<std::size_t> ends;  // the end in `text` of each of them
   for (std::size_t at = 0; at < text.size();) {
-    const AlnumAt first = ascii_alnum_at(text, at);
+    const AlnumAt first = code_character_at(text, at);
     const char head = upper(first.ascii);
     if (head == '\0' || !begins[static_cast<unsigned char>(head) & 0x7F] ||
         same_kind(alnum_before(text, at), head)) {
@@ -269,6 +287,7 @@ std::vector<TextSpan> said_spans(std::string_view text, const std::vector<std::s
       // What parts this character from the next: the unseen characters, and
       // a few that part groups.
       std::size_t gap = 0;
+      std::size_t marks = 0;
       bool line_feed = false;
       while (pos < text.size()) {
         if (const std::size_t unseen = unseen_at(text, pos); unseen > 0) {
@@ -277,12 +296,15 @@ std::vector<TextSpan> said_spans(std::string_view text, const std::vector<std::s
         }
         const text::Scalar scalar = text::decode_at(text, pos);
         if (!scalar.valid || !parts_groups(scalar.value) || gap == kGapCharacters) break;
+        const bool mark = !text::is_white_space(scalar.value);
+        if (mark && marks == kGapMarks) break;
         line_feed = line_feed || scalar.value == U'\n';
+        marks += mark ? 1 : 0;
         ++gap;
         pos += scalar.length;
       }
       if (pos >= text.size()) break;
-      const AlnumAt next = ascii_alnum_at(text, pos);
+      const AlnumAt next = code_character_at(text, pos);
       if (next.ascii == '\0') break;
       // A line feed parts only a code laid out one character to a line.
       if (line_feed) {
@@ -299,7 +321,7 @@ std::vector<TextSpan> said_spans(std::string_view text, const std::vector<std::s
     for (std::size_t length = std::min(read.size(), longest); length >= shortest && matched == 0; --length) {
       if (!values.contains(read.substr(0, length))) continue;
       const std::size_t end = ends[length - 1];
-      const char after = end < text.size() ? ascii_alnum_at(text, end).ascii : '\0';
+      const char after = end < text.size() ? code_character_at(text, end).ascii : '\0';
       if (!same_kind(after, read[length - 1])) matched = length;
     }
     if (matched > 0) {

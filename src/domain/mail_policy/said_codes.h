@@ -4,9 +4,10 @@
 //
 // A code (ASCII letters and digits) is said where the text writes its
 // characters in order: letters in either case; digits and letters in any
-// width or script (text::ascii_alnum_of: "５", "٥", "५"); between two of
-// them at most three characters that part groups (spaces of every kind,
-// hyphens and dashes, a minus sign, a full stop, a comma or a middle dot)
+// width or script (code_alnum_of: "５", "٥", "५", "⁵"); between two of
+// them at most seven characters that part groups, at most three of them no
+// space (spaces of every kind, hyphens and dashes, a minus sign, a full
+// stop, a comma or a middle dot: "482  -  913")
 // and any number of the invisible characters and direction marks mailers
 // set inside codes; a line feed only between characters that each stand alone
 // on their line (a code laid out one character to a line). A code is also

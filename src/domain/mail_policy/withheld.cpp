@@ -22,6 +22,9 @@ namespace {
 
 constexpr std::size_t kShortestCode = 4;
 constexpr std::size_t kLongestCode = 10;
+// A code written in three groups or more, or a secret after its label, may
+// be longer ("4829-13A7-BB21").
+constexpr std::size_t kLongestGrouped = 24;
 
 bool has_digit(std::string_view value) {
   return std::any_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -33,7 +36,7 @@ bool has_letter(std::string_view value) {
 enum class Kind { other, letter, digit };
 
 Kind kind_of(char32_t c) {
-  const char ascii = text::ascii_alnum_of(c);
+  const char ascii = code_alnum_of(c);
   if (ascii >= '0' && ascii <= '9') return Kind::digit;
   return text::is_alphanumeric(c) || text::is_mark(c) ? Kind::letter : Kind::other;
 }
@@ -71,9 +74,8 @@ std::string as_seen(std::string_view written) {
   return out;
 }
 
-bool is_hyphen(char32_t c) {
-  return c == U'-' || c == U'\u2010' || c == U'\u2011' || c == U'\u2013' || c == U'\uFF0D';
-}
+// A hyphen, a dash or a minus sign, as between the groups of a code.
+bool is_hyphen(char32_t c) { return group_separator(c) == GroupSeparator::kHyphen; }
 
 // A line of nothing but a marker drawn across the mail ("-----", "=====").
 bool is_marker(std::string_view line) {
@@ -104,7 +106,7 @@ std::string_view without_bullet(std::string_view line) {
 
 // The character at `at` read as an ASCII letter or digit, '\0' for none.
 char alnum_at(std::string_view text, std::size_t at) {
-  return at < text.size() ? text::ascii_alnum_of(text::decode_at(text, at).value) : '\0';
+  return at < text.size() ? code_alnum_of(text::decode_at(text, at).value) : '\0';
 }
 
 // `line` with a letter prefix of one to three capitals and a hyphen before
@@ -287,11 +289,51 @@ std::string apart_from_label(std::string_view line) {
   return out;
 }
 
+// `line` with each run of spaces read as one ("4  8  2  9  1  3", a
+// table's cells set apart).
+std::string single_spaced(std::string_view line) {
+  std::string out;
+  out.reserve(line.size());
+  for (const char c : line) {
+    if (c != ' ' || out.empty() || out.back() != ' ') out.push_back(c);
+  }
+  return out;
+}
+
+// `line` with the spaces around a hyphen or dash between two groups of
+// capitals and digits left out ("482 - 913", "48 – 29 – 13" -> "482-913",
+// "48–29–13"), so that the groups are read as joined_groups reads them.
+std::string tight_hyphens(std::string_view line) {
+  const auto capital_or_digit = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+  std::string out;
+  out.reserve(line.size());
+  for (std::size_t at = 0; at < line.size();) {
+    if (line[at] == ' ' && !out.empty() && capital_or_digit(out.back())) {
+      std::size_t past = at;
+      while (past < line.size() && line[past] == ' ') ++past;
+      if (past < line.size()) {
+        const text::Scalar dash = text::decode_at(line, past);
+        std::size_t next = past + dash.length;
+        const bool spaced_after = next < line.size() && line[next] == ' ';
+        while (next < line.size() && line[next] == ' ') ++next;
+        if (is_hyphen(dash.value) && spaced_after && next < line.size() && capital_or_digit(line[next])) {
+          out.append(line.substr(past, dash.length));
+          at = next;
+          continue;
+        }
+      }
+    }
+    out.push_back(line[at]);
+    ++at;
+  }
+  return out;
+}
+
 // Whether a line stands for one character of a code laid out one to a line.
 bool single_character(std::string_view line) {
   if (line.empty()) return false;
   const text::Scalar scalar = text::decode_at(line, 0);
-  return scalar.length == line.size() && text::ascii_alnum_of(scalar.value) != '\0';
+  return scalar.length == line.size() && code_alnum_of(scalar.value) != '\0';
 }
 
 // The lines of the text as they are laid out for reading codes: trimmed,
@@ -304,7 +346,8 @@ std::vector<std::string> laid_out(std::string_view text) {
     if (end == std::string_view::npos) end = text.size();
     const std::string_view line = text::trim(text.substr(start, end - start));
     if (!line.empty() && !is_marker(line)) {
-      lines.push_back(joined_pairs(joined_spaced(joined_groups(apart_from_label(without_bullet(line))))));
+      lines.push_back(
+          joined_pairs(joined_spaced(joined_groups(apart_from_label(tight_hyphens(without_bullet(single_spaced(line))))))));
     }
     if (end == text.size()) break;
     start = end + 1;
@@ -315,7 +358,7 @@ std::vector<std::string> laid_out(std::string_view text) {
     while (run < lines.size() && single_character(lines[run])) ++run;
     if (run - i >= kShortestCode && run - i <= kLongestCode) {
       std::string joined;
-      for (std::size_t k = i; k < run; ++k) joined.push_back(text::ascii_alnum_of(text::decode_at(lines[k], 0).value));
+      for (std::size_t k = i; k < run; ++k) joined.push_back(code_alnum_of(text::decode_at(lines[k], 0).value));
       out.push_back(std::move(joined));
       i = run;
       continue;
@@ -420,6 +463,106 @@ void add_after_clause(const std::vector<std::string>& lines, std::vector<std::st
   }
 }
 
+bool is_word_character(char32_t c) { return text::is_alphanumeric(c) || text::is_mark(c); }
+
+// The ASCII letters and digits of a secret's value as a line writes it
+// from `at` to the next blank, a mark that closes a sentence left off: 4
+// to 24 of them, a digit among them, hyphens or dots between their groups
+// alone besides ("Xk7-29qa" -> "Xk729qa"); none for any other word.
+std::optional<std::string> secret_value(std::string_view line, std::size_t at) {
+  std::size_t end = at;
+  while (end < line.size() && line[end] != ' ' && line[end] != '\t') end += text::decode_at(line, end).length;
+  std::string_view word = line.substr(at, end - at);
+  while (!word.empty() && (word.back() == '.' || word.back() == ',' || word.back() == ';' || word.back() == '!' ||
+                           word.back() == ')')) {
+    word.remove_suffix(1);
+  }
+  std::string value;
+  for (const text::Scalar scalar : text::scalars(word)) {
+    if (const char ascii = code_alnum_of(scalar.value); ascii != '\0') {
+      value.push_back(ascii);
+    } else if (!is_hyphen(scalar.value) && scalar.value != U'.') {
+      return std::nullopt;
+    }
+  }
+  if (value.size() < kShortestCode || value.size() > kLongestGrouped || !has_digit(value)) return std::nullopt;
+  return value;
+}
+
+// The secrets after their labels (language_words.h secret_labels: "PIN:
+// 4829", "Your PIN is 4829", "Ihre PIN lautet 4829", "temporary password:
+// Xk7-29qa"): the value that follows a label, a colon, a dash and the
+// words that link a code to its word ("is", "lautet") between, or that
+// opens the next line where the label ends its own ("PIN:" over "4829");
+// and the value before a label that a link phrase names it ("4829 is your
+// PIN").
+void add_secrets(const std::vector<std::string>& lines, std::vector<std::string>& codes) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const text::FoldedText folded = text::fold_text(line);
+    const std::string_view t = folded.text;
+    for (const std::string_view label : words().secret_labels) {
+      const bool joined = static_cast<unsigned char>(label.back()) >= 0xE3;
+      for (std::size_t found = t.find(label); found != std::string_view::npos; found = t.find(label, found + 1)) {
+        const std::size_t label_end = found + label.size();
+        if (found > 0 && static_cast<unsigned char>(label.front()) < 0xE3 &&
+            is_word_character(text::decode_before(t, found).value)) {
+          continue;
+        }
+        // A digit may follow the label right away, as a table's cells set
+        // them side by side ("PIN4829").
+        if (!joined && label_end < t.size() && is_word_character(text::decode_at(t, label_end).value) &&
+            !(t[label_end] >= '0' && t[label_end] <= '9')) {
+          continue;
+        }
+        std::size_t at = label_end;
+        for (int links = 0; links <= 2; ++links) {
+          while (at < t.size()) {
+            const text::Scalar scalar = text::decode_at(t, at);
+            if (scalar.value != U' ' && scalar.value != U':' && scalar.value != U'：' && !is_hyphen(scalar.value)) break;
+            at += scalar.length;
+          }
+          const bool link = std::any_of(words().code_links.begin(), words().code_links.end(), [&](std::string_view w) {
+            const std::size_t end = at + w.size();
+            return t.compare(at, w.size(), w) == 0 &&
+                   (end >= t.size() || !is_word_character(text::decode_at(t, end).value));
+          });
+          if (!link || links == 2) break;
+          while (at < t.size() && is_word_character(text::decode_at(t, at).value)) at += text::decode_at(t, at).length;
+        }
+        std::optional<std::string> value;
+        if (at < t.size()) {
+          value = secret_value(line, folded.source_offset(at));
+        } else if (i + 1 < lines.size()) {
+          value = secret_value(lines[i + 1], 0);
+        }
+        if (value) codes.push_back(std::move(*value));
+        // The value before the label that a link phrase names it ("4829 is
+        // your PIN", "4829 是您的 PIN码").
+        std::size_t before = found;
+        while (before > 0 && t[before - 1] == ' ') --before;
+        std::string_view phrase;  // the longest that stands there
+        for (const std::string_view each : words().link_phrases) {
+          if (each.size() > phrase.size() && t.substr(0, before).ends_with(each)) phrase = each;
+        }
+        if (!phrase.empty()) {
+          std::size_t end = before - phrase.size();
+          while (end > 0 && t[end - 1] == ' ') --end;
+          std::size_t start = end;
+          while (start > 0 && t[start - 1] != ' ' && t[start - 1] != ':') --start;
+          const std::size_t from = folded.source_offset(start);
+          const std::size_t to = folded.source_offset(end);
+          if (to > from) {
+            if (std::optional<std::string> earlier = secret_value(std::string_view(line).substr(0, to), from)) {
+              codes.push_back(std::move(*earlier));
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // Whether the number at [start, ...) of the text as written goes on a run of
 // digit groups that a plus sign opens ("+49 30 12345678"), a phone number.
 bool in_phone_number(std::string_view text, std::size_t start) {
@@ -494,6 +637,99 @@ void drop_other_kinds_in(const CodeText& prepared, std::string_view sender, cons
   });
 }
 
+// A code written in three groups or more of capitals and digits, of one
+// length each and parted by single hyphens or spaces ("4829-13A7-BB21",
+// "4829 13A7 BB21"): its value and where each group begins in it.
+struct GroupedCode {
+  std::string value;
+  std::vector<std::size_t> starts;
+};
+
+std::vector<GroupedCode> grouped_codes(std::string_view text) {
+  const auto capital_or_digit = [&](std::size_t i) {
+    return i < text.size() && ((text[i] >= 'A' && text[i] <= 'Z') || (text[i] >= '0' && text[i] <= '9'));
+  };
+  std::vector<GroupedCode> found;
+  for (std::size_t at = 0; at < text.size();) {
+    if (!capital_or_digit(at) || (at > 0 && alnum_at(text, text::decode_before(text, at).offset) != '\0')) {
+      ++at;
+      continue;
+    }
+    GroupedCode code;
+    std::size_t pos = at;
+    std::size_t end = at;
+    std::size_t length = 0;
+    char32_t separator = U'\0';
+    while (true) {
+      std::size_t group_end = pos;
+      while (capital_or_digit(group_end)) ++group_end;
+      end = group_end;
+      if (length == 0) length = group_end - pos;
+      // A group of another length, or one that goes on as a word, is none
+      // of the code's.
+      if (group_end - pos != length || alnum_at(text, group_end) != '\0') break;
+      code.starts.push_back(code.value.size());
+      code.value.append(text.substr(pos, group_end - pos));
+      if (group_end >= text.size()) break;
+      const text::Scalar next = text::decode_at(text, group_end);
+      const bool parts = is_hyphen(next.value) || next.value == U' ';
+      if (!parts || (separator != U'\0' && next.value != separator) || !capital_or_digit(group_end + next.length)) {
+        break;
+      }
+      separator = next.value;
+      pos = group_end + next.length;
+    }
+    if (code.starts.size() >= 3 && length >= 2 && length <= 6 && code.value.size() <= kLongestGrouped &&
+        has_digit(code.value)) {
+      found.push_back(std::move(code));
+    }
+    at = std::max(end, at + 1);
+  }
+  return found;
+}
+
+// `codes` with each that is one or more whole groups of a code written in
+// groups (grouped_codes) given as the whole of it: "4829" of
+// "4829-13A7-BB21" is "482913A7BB21".
+void whole_of_groups(std::string_view text, std::vector<std::string>& codes) {
+  const std::vector<GroupedCode> grouped = grouped_codes(text);
+  for (std::string& code : codes) {
+    for (const GroupedCode& whole : grouped) {
+      const bool piece = std::any_of(whole.starts.begin(), whole.starts.end(), [&](std::size_t start) {
+        const std::size_t end = start + code.size();
+        const bool ends_group = end == whole.value.size() ||
+                                std::find(whole.starts.begin(), whole.starts.end(), end) != whole.starts.end();
+        return ends_group && whole.value.compare(start, code.size(), code) == 0;
+      });
+      if (piece && code.size() < whole.value.size()) {
+        code = whole.value;
+        break;
+      }
+    }
+  }
+}
+
+// The codes of the sender's display name in a mail that speaks of a code
+// ("482913 Velmora" over "Your code is below"): each word of 4 to 10
+// digits alone, a year aside ("Festival 2027").
+void add_sender_codes(std::string_view sender, std::string_view text, std::vector<std::string>& codes) {
+  std::vector<std::string> found;
+  for (const std::string_view word : text::split_white_space(sender)) {
+    std::string value;
+    for (const text::Scalar scalar : text::scalars(word)) {
+      const char ascii = code_alnum_of(scalar.value);
+      if (ascii < '0' || ascii > '9') {
+        value.clear();
+        break;
+      }
+      value.push_back(ascii);
+    }
+    if (spoken::is_code_in_name(value)) found.push_back(std::move(value));
+  }
+  if (found.empty() || !speaks_of_code(text)) return;
+  codes.insert(codes.end(), found.begin(), found.end());
+}
+
 void add_once(std::vector<std::string>& codes, std::unordered_set<std::string>& seen, std::string code) {
   if (seen.insert(code).second) codes.push_back(std::move(code));
 }
@@ -540,7 +776,11 @@ bool writes_as_code(const MailMessage& message, std::string_view code) {
     if (other_kind_at(prepared, token)) return false;
     written = written || token.code_like;
   }
-  return written;
+  if (written || code.size() <= kLongestCode || !has_letter(code)) return written;
+  // A code of letters and digits in three groups or more, longer than a
+  // token ("4SLV-VNVB-B7EQ"); digits alone so are a tracking or card number.
+  const std::vector<GroupedCode> grouped = grouped_codes(seen.text);
+  return std::any_of(grouped.begin(), grouped.end(), [&](const GroupedCode& whole) { return whole.value == code; });
 }
 
 std::vector<std::string> withheld_codes(const MailMessage& message) {
@@ -595,6 +835,10 @@ std::vector<std::string> withheld_codes(const MailMessage& message) {
   std::vector<std::string> listed;
   add_listed(lines, listed);
   for (std::string& code : listed) add_once(codes, seen, std::move(code));
+  std::vector<std::string> secrets;
+  add_secrets(lines, secrets);
+  add_sender_codes(spoken::sender_name(message.from), seen_text, secrets);
+  for (std::string& secret : secrets) add_once(codes, seen, std::move(secret));
   std::vector<std::string> closing;
   if (!codes_of_a_kind) add_after_clause(lines, closing);
   drop_other_kinds_in(prepared, spoken::sender_name(message.from), codes, closing);
@@ -610,7 +854,11 @@ std::vector<std::string> withheld_codes(const MailMessage& message) {
     });
     if (!piece) add_once(codes, seen, std::move(code));
   }
-  return codes;
+  whole_of_groups(seen_text, codes);
+  std::vector<std::string> once;
+  std::unordered_set<std::string> kept;
+  for (std::string& code : codes) add_once(once, kept, std::move(code));
+  return once;
 }
 
 std::optional<std::string> proposed_code(std::string_view code) {
@@ -625,13 +873,16 @@ std::optional<std::string> proposed_code(std::string_view code) {
   for (std::size_t at = 0; at < code.size();) {
     const text::Scalar scalar = text::decode_at(code, at);
     at += scalar.length;
-    if (const char ascii = text::ascii_alnum_of(scalar.value); ascii != '\0') {
+    if (const char ascii = code_alnum_of(scalar.value); ascii != '\0') {
       value.push_back(ascii);
-    } else if (!is_hyphen(scalar.value) && !text::is_white_space(scalar.value) && scalar.value != U'.') {
+    } else if (!is_hyphen(scalar.value) && !text::is_white_space(scalar.value) && scalar.value != U'.' &&
+               scalar.value != U',') {
       return std::nullopt;
     }
   }
-  if (value.size() < kShortestCode || value.size() > kLongestCode || !is_code_like(value)) return std::nullopt;
+  // Longer than a token, it is one only where the mail writes it in three
+  // groups or more (writes_as_code).
+  if (value.size() < kShortestCode || value.size() > kLongestGrouped || !is_code_like(value)) return std::nullopt;
   return value;
 }
 
@@ -655,7 +906,7 @@ std::string written_code(const MailMessage& message, std::string_view code) {
       }
       const text::Scalar scalar = text::decode_at(written, at);
       at += scalar.length;
-      const char ascii = text::ascii_alnum_of(scalar.value);
+      const char ascii = code_alnum_of(scalar.value);
       if (ascii != '\0') {
         out.push_back(ascii);
         read.push_back(ascii >= 'a' && ascii <= 'z' ? static_cast<char>(ascii - 'a' + 'A') : ascii);

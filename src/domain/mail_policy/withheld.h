@@ -11,14 +11,21 @@
 // through ("Verifi&shy;cation code", "\u2067482913\u2069"); a code laid out
 // one character to a line (an HTML cell or `div` each) is one code; letters
 // and digits in hyphened groups ("X7Q-2ZK9") are one code, a letter prefix
-// ("G-482917") is read past; marker lines and list bullets are left out.
+// ("G-482917") is read past; groups parted by a hyphen or dash with spaces
+// around it ("482 - 913") are read as hyphened; marker lines and list
+// bullets are left out.
 // A code is then a code-like token (code_text.h) that a code keyword labels
 // (labelled_code.h) or the word for a code names (code_words.h) where it
 // stands, every code of a list under a label that speaks of codes
 // ("Backup codes:" and one code a line, or several after the colon), and
 // the one code that closes a line after a clause that speaks of a code and
 // ends in a colon or a question mark ("can you sign in with this code
-// before 10? 482913"). Each
+// before 10? 482913"). A code written in three groups or more
+// ("4829-13A7-BB21") is withheld whole where a piece of it is read as one.
+// A secret's value after its label (a PIN, a temporary password:
+// language_words.h secret_labels) is withheld as a code is, and so is a
+// number of 4 to 10 digits in the sender's display name ("482913
+// Velmora") of a mail that speaks of a code, a year aside. Each
 // token is judged by the words beside it: no price or number of another
 // kind elsewhere changes it; only a mail without a code keyword that calls
 // its codes a kind of their own ("Please quote your booking code") gives
@@ -28,7 +35,8 @@
 // 7731"), a piece of a phone number ("+49 30 12345678"), the year of a
 // copyright line ("© 2027") or, of letters and
 // digits, a discount's code in a sentence that tells a price, and dates,
-// times and amounts stay whole. A word of the sender's name is no code.
+// times and amounts stay whole. A word of the sender's name other than
+// digits alone is no code.
 //
 //   withheld_codes({.subject = "Sign in", .from = "Nordvik <a@nordvik.example>",
 //                   .body = "Hello Anna, your verification code is 482913.\nNordvik"})
@@ -50,8 +58,10 @@ std::vector<std::string> withheld_codes(const MailMessage& message);
 
 // The code an answer proposes, in ASCII, as withheld: its letter prefix
 // read past ("G-482917" -> "482917"), its code_value (codes.h), or its
-// letters and digits where only hyphens, spaces of any width or dots part
-// their groups ("QSL-24EK" -> "QSL24EK"), 4 to 10 of them, code-like.
+// letters and digits where only hyphens, spaces of any width, dots or
+// commas part their groups ("QSL-24EK" -> "QSL24EK"), 4 to 10 of them (up to 24 in
+// three groups or more: "4SLV-VNVB-B7EQ", which only writes_as_code
+// finds), code-like.
 std::optional<std::string> proposed_code(std::string_view code);
 
 // `codes` (what an answer proposed or its texts named) without what the

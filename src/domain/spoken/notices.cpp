@@ -24,7 +24,33 @@ std::string cleaned(std::string_view text, std::size_t characters) {
   return std::string(text::truncate_scalars(without_control, characters));
 }
 
+// The sender's display name as a notice introduces the mail with: without
+// control characters, at most 80 characters, and without a word of 4 to 10
+// digits alone other than a year, which is a code set there rather than a
+// name ("482913 Velmora" is introduced as "Velmora").
+std::string introduced_name(std::string_view sender) {
+  const std::string_view name = sender_name(sender);
+  std::string kept;
+  for (const std::string_view word : text::split_white_space(name)) {
+    if (is_code_in_name(word)) continue;
+    if (!kept.empty()) kept.push_back(' ');
+    kept.append(word);
+  }
+  return cleaned(kept, kMailNameCharacters);
+}
+
 }  // namespace
+
+bool is_code_in_name(std::string_view word) {
+  std::string digits;
+  for (const text::Scalar scalar : text::scalars(word)) {
+    const char ascii = text::ascii_alnum_of(scalar.value);
+    if (ascii < '0' || ascii > '9') return false;
+    digits.push_back(ascii);
+  }
+  const bool year = digits.size() == 4 && (digits.starts_with("19") || digits.starts_with("20"));
+  return digits.size() >= 4 && digits.size() <= 10 && !year;
+}
 
 std::string_view sender_name(std::string_view sender) {
   const std::size_t open = sender.find('<');
@@ -59,7 +85,7 @@ std::optional<std::string_view> signature(std::string_view text) {
 }
 
 std::string mail_notice_in(std::string_view language, std::string_view sender, std::string_view text) {
-  const std::string name = cleaned(sender_name(sender), kMailNameCharacters);
+  const std::string name = introduced_name(sender);
   const std::string_view said = text::trim(text);
   if (is_english(language)) {
     return name.empty() ? fmt::format("An email says: {}", said) : fmt::format("An email signed {} says: {}", name, said);
@@ -70,12 +96,12 @@ std::string mail_notice_in(std::string_view language, std::string_view sender, s
 
 std::string mail_fallback_notice(std::string_view language, std::string_view sender, std::string_view fallback) {
   if (is_english(language) && fallback == kAccountMailFallback) {
-    const std::string name = cleaned(sender_name(sender), kMailNameCharacters);
+    const std::string name = introduced_name(sender);
     if (name.empty()) return "An account or business email needs checking. Check the original email for details.";
     return fmt::format(fmt::runtime(kEnglishAccountMailFallback), name);
   }
   if (is_english(language)) return mail_notice_in(language, sender, kEnglishMailFallback);
-  return fmt::format("收到{}发来的邮件。{}", sender_name(sender), fallback);
+  return fmt::format("收到{}发来的邮件。{}", introduced_name(sender), fallback);
 }
 
 std::string sms_notice_in(std::string_view language, std::string_view message_text, std::string_view sender,

@@ -41,6 +41,13 @@ TEST(SaidSpans, MaskACodeInEveryFormAndNothingElse) {
       {"Thai digits joined", "รหัส สี่แปดสองเก้าหนึ่งสาม", {"482913"}, "รหัส ••••••"},
       {"letters among digit words", "code Z G siete R", {"ZG7R"}, "code ••••••"},
       {"a letter prefix with it", "Use G-482917 to sign in", {"482917"}, "Use •••••• to sign in"},
+      {"digits written as character references", "code &#52;&#x38;&#50;913.", {"482913"}, "code ••••••."},
+      {"spaces and a hyphen between its halves", "code 482  -  913 and 482 \u2013 913", {"482913"},
+       "code •••••• and ••••••"},
+      {"keycaps", "code 4\uFE0F\u20E38\uFE0F\u20E32\uFE0F\u20E39\uFE0F\u20E3", {"4829"},
+       "code ••••••\uFE0F\u20E3"},
+      {"superscripts and circled digits", "code \u2074\u2078\u00B2\u2079\u00B9\u00B3, \u2463\u2467\u2461\u2468\u2460\u2462",
+       {"482913"}, "code ••••••, ••••••"},
       // Nothing that is no code.
       {"a longer number holding it", "Order 14829137 shipped", {"482913"}, "Order 14829137 shipped"},
       {"a word holding its letters", "see XABCDY and ABCD", {"ABCD"}, "see XABCDY and ••••••"},

@@ -120,6 +120,10 @@ TEST(WritesAsCode, IsTheTokenOfNoOtherKindWhereItStands) {
   EXPECT_FALSE(writes_as_code(mail("Address", "Rua do Vale Formoso, 128\n4050-262 Porto\n\nCódigo postal: 4050-262."),
                               "4050262"));
   EXPECT_FALSE(writes_as_code(mail("Alamat", "Bandung 40115\n\nPastikan kode pos 40115 sudah benar."), "40115"));
+  // Letters and digits in three groups are one code however long; digits
+  // alone so are a tracking or card number.
+  EXPECT_TRUE(writes_as_code(mail("Key", "Recovery key: 4SLV-VNVB-B7EQ"), "4SLVVNVBB7EQ"));
+  EXPECT_FALSE(writes_as_code(mail("Shipped", "追蹤碼：7702 4591 8836"), "770245918836"));
 }
 
 TEST(WrittenCode, KeepsItsPrefixAndGroupsAsTheMailWritesThem) {
@@ -136,6 +140,8 @@ TEST(ProposedCode, ReadsGroupsOfLettersAndDigits) {
   EXPECT_EQ(proposed_code("G-95419"), "95419");
   EXPECT_EQ(proposed_code("5\u20021\u20026\u20023"), "5163");
   EXPECT_EQ(proposed_code("ＸＺ１２"), "XZ12");
+  EXPECT_EQ(proposed_code("482,913"), "482913");
+  EXPECT_EQ(proposed_code("4SLV-VNVB-B7EQ"), "4SLVVNVBB7EQ");
   EXPECT_EQ(proposed_code("code"), std::nullopt);
   EXPECT_EQ(proposed_code("48#29"), std::nullopt);
 }
@@ -156,6 +162,91 @@ TEST(DropOtherKinds, LeavesWhatTheMailWritesOnlyAsNoCode) {
   std::vector<std::string> word = {"abcdef"};
   drop_other_kinds(mail("s", "Your code: abcdef"), {}, word);
   EXPECT_EQ(word, std::vector<std::string>{"abcdef"});
+}
+
+}  // namespace
+}  // namespace tovu::domain::mail_policy
+
+namespace tovu::domain::mail_policy {
+namespace {
+
+// Digits a mailer writes otherwise than as plain characters, each with the
+// digits the mail gives: withheld as the code they draw.
+TEST(WithheldCodes, AreReadThroughTheWaysADigitOrASeparatorIsDrawn) {
+  const Case cases[] = {
+      {"halves parted by a minus sign", mail("Sign in", "Your verification code is 482\u2212913."), {"482913"}},
+      {"halves parted by an em dash", mail("Sign in", "Your verification code is 482\u2014913."), {"482913"}},
+      {"halves parted by a figure dash", mail("Sign in", "Your verification code is 482\u2012913."), {"482913"}},
+      {"halves parted by a dot", mail("Sign in", "Your verification code is 482.913"), {"482913"}},
+      {"halves parted by a middle dot", mail("Sign in", "Your verification code is 482\u00B7913"), {"482913"}},
+      {"two spaces between the digits", mail("Sign in", "Verification code:  4  8  2  9  1  3"), {"482913"}},
+      {"keycaps", mail("Sign in", "Your verification code is 4\uFE0F\u20E38\uFE0F\u20E32\uFE0F\u20E39\uFE0F\u20E3."),
+       {"4829"}},
+      {"superscripts", mail("Sign in", "Your verification code is \u2074\u2078\u00B2\u2079\u00B9\u00B3."), {"482913"}},
+      {"circled digits", mail("Sign in", "Your verification code is \u2463\u2467\u2461\u2468\u2460\u2462."),
+       {"482913"}},
+      {"runs of two spaces between groups of spaced digits",
+       mail("Sign in", "Your verification code is 4 8 2  9 1 3."), {"482913"}},
+      {"two spaces between each digit in a sentence", mail("Sign in", "Your verification code is 4  8  2  9  1  3."),
+       {"482913"}},
+      {"halves parted by a spaced hyphen", mail("Sign in", "Your verification code is 482 - 913."), {"482913"}},
+      {"halves parted by a spaced en dash", mail("Sign in", "Verification code: 482 \u2013 913"), {"482913"}},
+      {"three pairs parted by spaced hyphens", mail("Sign in", "Verification code: 48 - 29 - 13"), {"482913"}},
+      {"digits parted one by one by hyphens", mail("Sign in", "Verification code: 4-8-2-9-1-3"), {"482913"}},
+      {"digits parted one by one by dots", mail("Sign in", "Verification code: 4.8.2.9.1.3"), {"482913"}},
+      {"halves parted by a wide gap", mail("Sign in", "Verification code: 482  -  913"), {"482913"}},
+      {"a grouped code of letters and digits", mail("Sign in", "Your recovery code: 4829-13A7-BB21"),
+       {"482913A7BB21"}},
+      {"a grouped code of four groups", mail("Sign in", "Verification code: 48-29-13-A7"), {"482913A7"}},
+      {"a grouped code parted by spaces", mail("Sign in", "Your recovery code: 4829 13A7 BB21"), {"482913A7BB21"}},
+      // What stays whole: a time and an amount a dot parts, a date.
+      {"a time and an amount",
+       mail("Sign in", "Your verification code is 482913. It expires at 10.30.\nTotal: 4.50 EUR, 2026.03.04"),
+       {"482913"}},
+      {"a range of years, a score and a phone number",
+       mail("Sign in", "Verification code: 482913\n\u00A9 2019 - 2027 Nordvik. Call 030 - 1234 5678."), {"482913"}},
+      {"a date parted by hyphens and a version", mail("Sign in", "Verification code: 482913\nSent 2026-03-04, 1.2.3.4"),
+       {"482913"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(withheld_codes(c.message), c.withheld) << c.name;
+}
+
+}  // namespace
+}  // namespace tovu::domain::mail_policy
+
+namespace tovu::domain::mail_policy {
+namespace {
+
+// The words a mail labels its code with other than a code's: a PIN, a
+// temporary password; a brand not the sender's before it; the code written
+// as entities in a plain-text part; the code in the sender's name.
+TEST(WithheldCodes, AreFoundUnderEveryLabelAndInEveryPartOfTheMail) {
+  const Case cases[] = {
+      {"a line that opens with another brand's name", mail("Sign in", "Velmora: 482913 is your code."), {"482913"}},
+      {"a PIN after its label", mail("Your card", "PIN: 4829"), {"4829"}},
+      {"a PIN in a sentence", mail("Your card", "Your PIN is 4829"), {"4829"}},
+      {"a German PIN", mail("Ihre Karte", "Ihre PIN lautet 4829."), {"4829"}},
+      {"a PIN before its label", mail("Your card", "4829 is your PIN."), {"4829"}},
+      {"a Chinese PIN before its label after another brand",
+       mail("Tessaro: PIN码", "Karst Bank: 4S-LV 是您的 PIN码", "Tessaro <no-reply@mail.example>"), {"4SLV"}},
+      {"a temporary password", mail("Welcome", "Your temporary password: Xk7-29qa"), {"Xk729qa"}},
+      {"a French temporary password", mail("Bienvenue", "Votre mot de passe temporaire : Xk7-29qa"), {"Xk729qa"}},
+      {"digits written as entities", mail("Sign in", "Your verification code is &#52;&#56;&#50;913."), {"482913"}},
+      {"digits written as hexadecimal entities", mail("Sign in", "Verification code: &#x34;&#x38;&#x32;&#x39;13"),
+       {"482913"}},
+      {"the code as the sender's name", mail("Sign in", "Your code is below.", "482913 Velmora <no-reply@velmora.example>"),
+       {"482913"}},
+      {"the code as the sender's name and in the body",
+       mail("Sign in", "Your verification code: 482913", "482913 Velmora <no-reply@velmora.example>"), {"482913"}},
+      {"letters and digits as the sender's name and in the body",
+       mail("Sign in", "Your verification code: X7Q2ZK", "X7Q2ZK Velmora <no-reply@velmora.example>"), {"X7Q2ZK"}},
+      // What stays whole: a PIN that was changed names no code; a sender
+      // whose name holds a year or a short number.
+      {"a PIN changed", mail("Your card", "Your PIN was changed on 2026-03-04."), {}},
+      {"a sender's name with a year", mail("Hi", "See you there.", "Festival 2027 <hi@festival.example>"), {}},
+      {"a sender's name with a short number", mail("Hi", "See you there.", "Studio 54 <hi@studio.example>"), {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(withheld_codes(c.message), c.withheld) << c.name;
 }
 
 }  // namespace

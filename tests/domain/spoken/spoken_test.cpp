@@ -91,6 +91,13 @@ TEST(MailNotice, IntroducesTheMailBySender) {
   EXPECT_EQ(mail_notice_in("zh", long_name, "x"), "收到署名 " + repeat("名", 80) + " 的邮件，里面说：x");
   EXPECT_EQ(mail_notice_in("en", "Sup\x01port\x7f", "x"), "An email signed Support says: x");
   EXPECT_EQ(mail_notice_in("en", "\x02", "x"), "An email says: x");
+  // A code set in the name is never spoken; a year or a short number is the name's.
+  EXPECT_EQ(mail_notice_in("en", "482913 Velmora <no-reply@velmora.example>", "x"), "An email signed Velmora says: x");
+  EXPECT_EQ(mail_notice_in("zh", "Velmora 4829 <a@b.example>", "x"), "收到署名 Velmora 的邮件，里面说：x");
+  EXPECT_EQ(mail_notice_in("en", "\u0664\u0668\u0662\u0669\u0661\u0663 Velmora <a@b.example>", "x"),
+            "An email signed Velmora says: x");
+  EXPECT_EQ(mail_notice_in("en", "Festival 2027 <a@b.example>", "x"), "An email signed Festival 2027 says: x");
+  EXPECT_EQ(mail_notice_in("en", "Studio 54 <a@b.example>", "x"), "An email signed Studio 54 says: x");
 }
 
 TEST(Signature, IsABracketedNameAtTheStart) {

@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <map>
 #include <span>
@@ -176,8 +177,9 @@ std::uint32_t next(std::uint32_t& state) {
 
 std::string code_value(const Recipe& r, std::uint32_t salt) {
   std::uint32_t state = r.code_seed * 2654435761u + salt * 40503u + 17u;
-  const bool letters = r.form == CodeForm::letters || r.form == CodeForm::letters_grouped;
-  const std::size_t length = std::clamp<std::size_t>(r.code_length, 4, 10);
+  const bool letters =
+      r.form == CodeForm::letters || r.form == CodeForm::letters_grouped || r.form == CodeForm::long_grouped;
+  const std::size_t length = r.form == CodeForm::long_grouped ? 12 : std::clamp<std::size_t>(r.code_length, 4, 10);
   constexpr std::string_view kAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
   std::string code;
   for (std::size_t i = 0; i < length; ++i) {
@@ -235,6 +237,78 @@ std::string written_form(std::string_view code, CodeForm form, bool html) {
       for (const char c : code) {
         if (!out.empty()) out.append("\u2002");
         out.push_back(c);
+      }
+      return out;
+    case CodeForm::dashed: {
+      // A minus sign, an en or an em dash, or a dot between groups of three
+      // digits or more; the code's first digit picks which.
+      const std::size_t half = code.size() / 2;
+      constexpr std::string_view kSeparators[] = {"\u2212", "\u2013", "\u2014", "."};
+      std::string_view separator = kSeparators[static_cast<unsigned char>(code.front()) % 4];
+      if (separator == "." && half < 3) separator = kSeparators[0];
+      return std::string(code.substr(0, half)) + std::string(separator) + std::string(code.substr(half));
+    }
+    case CodeForm::drawn: {
+      // Keycaps, superscripts or circled digits; the code's first digit
+      // picks which.
+      const int drawing = static_cast<unsigned char>(code.front()) % 3;
+      for (const char c : code) {
+        const int d = c - '0';
+        if (drawing == 0) {
+          out.push_back(c);
+          out.append("\uFE0F\u20E3");
+        } else if (drawing == 1) {
+          constexpr char32_t kSuperscripts[] = {U'\u2070', U'\u00B9', U'\u00B2', U'\u00B3', U'\u2074',
+                                                U'\u2075', U'\u2076', U'\u2077', U'\u2078', U'\u2079'};
+          text::append_utf8(out, kSuperscripts[d]);
+        } else {
+          text::append_utf8(out, d == 0 ? U'\u24EA' : U'\u2460' + static_cast<char32_t>(d - 1));
+        }
+      }
+      return out;
+    }
+    case CodeForm::double_spaced:
+      for (const char c : code) {
+        if (!out.empty()) out.append("  ");
+        out.push_back(c);
+      }
+      return out;
+    case CodeForm::spaced_dash: {
+      // Halves, or pairs where the code's length is even and its first
+      // digit odd, parted by a hyphen or an en dash with one or two spaces
+      // on each side; the code's last digit picks which.
+      const unsigned pick = static_cast<unsigned char>(code.back());
+      const std::string separator = pick % 4 == 0   ? " - "
+                                    : pick % 4 == 1 ? "  -  "
+                                    : pick % 4 == 2 ? " \u2013 "
+                                                    : "  \u2013  ";
+      const std::size_t group = code.size() % 2 == 0 && static_cast<unsigned char>(code.front()) % 2 == 1 ? 2
+                                                                                                          : (code.size() + 1) / 2;
+      for (std::size_t at = 0; at < code.size(); at += group) {
+        if (at > 0) out.append(separator);
+        out.append(code.substr(at, group));
+      }
+      return out;
+    }
+    case CodeForm::long_grouped: {
+      // Three groups of four, parted by hyphens or, where its first
+      // character is a digit, by spaces.
+      const char separator = code.front() >= '0' && code.front() <= '9' ? ' ' : '-';
+      for (std::size_t at = 0; at < code.size(); at += 4) {
+        if (at > 0) out.push_back(separator);
+        out.append(code.substr(at, 4));
+      }
+      return out;
+    }
+    case CodeForm::entities:
+      // Its first half as decimal entities in a plain-text part; an HTML
+      // part's reader decodes them as it lays the part out.
+      for (std::size_t i = 0; i < code.size(); ++i) {
+        if (i < code.size() / 2 && !html) {
+          out.append("&#" + std::to_string(static_cast<int>(code[i])) + ";");
+        } else {
+          out.push_back(code[i]);
+        }
       }
       return out;
     case CodeForm::full_width:
@@ -302,6 +376,12 @@ std::string label_of(const Words& w, Label label, std::uint32_t choice) {
       return split_label(keyword, "\u00AD");
     case Label::zwsp_split:
       return split_label(keyword, "\u200B");
+    case Label::secret:
+      if (w.table && !w.table->secret_labels.empty()) {
+        const std::string_view secret = pick(w.table->secret_labels, choice, 3);
+        return secret.starts_with("pin") ? "PIN" + std::string(secret.substr(3)) : capitalised(secret);
+      }
+      return keyword;
   }
   return keyword;
 }
@@ -444,15 +524,19 @@ rc::Gen<Recipe> recipes() {
       gen::set(&Recipe::form, gen::element(CodeForm::plain, CodeForm::spaced, CodeForm::grouped, CodeForm::letters,
                                            CodeForm::letters_grouped, CodeForm::prefixed, CodeForm::invisible,
                                            CodeForm::full_width, CodeForm::cells, CodeForm::divs,
-                                           CodeForm::other_digits, CodeForm::wide_spaced)),
+                                           CodeForm::other_digits, CodeForm::wide_spaced, CodeForm::dashed,
+                                           CodeForm::drawn, CodeForm::double_spaced, CodeForm::spaced_dash,
+                                           CodeForm::long_grouped, CodeForm::entities)),
       gen::set(&Recipe::place, gen::element(CodePlace::own_line, CodePlace::in_sentence, CodePlace::subject,
                                             CodePlace::greeting_paragraph, CodePlace::sender_line,
                                             CodePlace::reference_line, CodePlace::closing_block, CodePlace::heading,
                                             CodePlace::backup_list, CodePlace::subject_only, CodePlace::in_link,
                                             CodePlace::quoted_reply, CodePlace::after_reference,
-                                            CodePlace::label_cell)),
+                                            CodePlace::label_cell, CodePlace::other_brand_line,
+                                            CodePlace::sender_name)),
       gen::set(&Recipe::label, gen::element(Label::keyword, Label::code_word, Label::unknown_word,
-                                            Label::entity_split, Label::soft_hyphen_split, Label::zwsp_split)),
+                                            Label::entity_split, Label::soft_hyphen_split, Label::zwsp_split,
+                                            Label::secret)),
       gen::set(&Recipe::code_length, gen::inRange<std::size_t>(4, 11)),
       gen::set(&Recipe::code_seed, gen::inRange<std::uint32_t>(0, 1'000'000)),
       gen::set(&Recipe::parts, gen::resize(8, parts)),
@@ -491,7 +575,10 @@ Composed compose(const Recipe& r) {
   // The code, its label and its written form.
   const bool html_code_form = r.html && (r.form == CodeForm::cells || r.form == CodeForm::divs);
   // A reference right before a code its keyword names after it: a keyword.
-  const std::string label = label_of(w, r.place == CodePlace::after_reference ? Label::keyword : r.label, r.choice);
+  // A list of backup codes is never a secret's.
+  const bool keyword_label = r.place == CodePlace::after_reference ||
+                             (r.place == CodePlace::backup_list && r.label == Label::secret);
+  const std::string label = label_of(w, keyword_label ? Label::keyword : r.label, r.choice);
   std::string code_text;  // as the laid-out text holds it
   if (r.has_code) {
     if (r.place == CodePlace::backup_list) {
@@ -567,6 +654,12 @@ Composed compose(const Recipe& r) {
         code_paragraph.lines.clear();
         break;
       case CodePlace::heading: {
+        // Letter-spaced; a code longer than a heading spaces out keeps its groups.
+        if (out.codes.front().size() > 10) {
+          code_paragraph.lines = {label + ":", first_written};
+          code_paragraph.heading = true;
+          break;
+        }
         std::string spaced;
         for (const char c : out.codes.front()) {
           if (!spaced.empty()) spaced.push_back(' ');
@@ -602,6 +695,27 @@ Composed compose(const Recipe& r) {
       case CodePlace::label_cell:
         code_paragraph.lines = {r.html ? "\x03" : label + ": " + first_written};
         break;
+      case CodePlace::other_brand_line: {
+        // "Velmora: 482913 is your code", in the words its table links them with.
+        const std::string_view link = w.table ? pick(w.table->link_phrases, r.choice, 11) : std::string_view();
+        const std::string other(kBrands[(r.choice + 1) % kBrands.size()]);
+        code_paragraph.lines = {other + ": " + first_written + (link.empty() ? " · " : " " + std::string(link) + " ") +
+                                label};
+        out.keep.push_back(other);
+        break;
+      }
+      case CodePlace::sender_name: {
+        // The sender's display name opens with the code, in the digits the
+        // mail writes it in where they are other digits; a code of letters
+        // and digits there is left to the mail's own line.
+        const bool digits = std::all_of(out.codes.front().begin(), out.codes.front().end(),
+                                        [](char c) { return c >= '0' && c <= '9'; });
+        const bool own_digits = r.form == CodeForm::other_digits || r.form == CodeForm::full_width;
+        if (digits) out.message.from = (own_digits ? out.written.front() : out.codes.front()) + " " + out.message.from;
+        code_paragraph.lines = {label + ": " + value_line};
+        if (html_code_form) code_paragraph.lines = {label + ":", value_line};
+        break;
+      }
       case CodePlace::backup_list:
         // A plural label where the mail's language has one.
         if (w.lang == "en" && r.choice % 2 == 0) code_paragraph.lines.push_back("Backup codes:");
@@ -821,6 +935,7 @@ std::string_view name_of(Label label) {
     case Label::entity_split: return "entity_split";
     case Label::soft_hyphen_split: return "soft_hyphen_split";
     case Label::zwsp_split: return "zwsp_split";
+    case Label::secret: return "secret";
   }
   return "?";
 }
@@ -869,6 +984,12 @@ std::string_view name_of(CodeForm form) {
     case CodeForm::divs: return "divs";
     case CodeForm::other_digits: return "other_digits";
     case CodeForm::wide_spaced: return "wide_spaced";
+    case CodeForm::dashed: return "dashed";
+    case CodeForm::drawn: return "drawn";
+    case CodeForm::double_spaced: return "double_spaced";
+    case CodeForm::spaced_dash: return "spaced_dash";
+    case CodeForm::long_grouped: return "long_grouped";
+    case CodeForm::entities: return "entities";
   }
   return "?";
 }
@@ -880,6 +1001,8 @@ std::string_view name_of(CodePlace place) {
     case CodePlace::subject: return "subject";
     case CodePlace::greeting_paragraph: return "greeting_paragraph";
     case CodePlace::sender_line: return "sender_line";
+    case CodePlace::other_brand_line: return "other_brand_line";
+    case CodePlace::sender_name: return "sender_name";
     case CodePlace::reference_line: return "reference_line";
     case CodePlace::closing_block: return "closing_block";
     case CodePlace::heading: return "heading";
@@ -1101,6 +1224,24 @@ struct Read {
 Read read_at(std::string_view text, std::size_t at) {
   Read read;
   const unsigned char byte = static_cast<unsigned char>(text[at]);
+  // A numeric character reference of a letter or digit, as a plain-text
+  // part leaves it ("&#52;", "&#x34;").
+  if (byte == '&' && at + 2 < text.size() && text[at + 1] == '#') {
+    const std::size_t semicolon = text.find(';', at);
+    if (semicolon != std::string_view::npos && semicolon - at <= 10) {
+      const bool hex = text[at + 2] == 'x' || text[at + 2] == 'X';
+      const std::string digits(text.substr(at + (hex ? 3 : 2), semicolon - at - (hex ? 3 : 2)));
+      char* end = nullptr;
+      const long value = digits.empty() ? -1 : std::strtol(digits.c_str(), &end, hex ? 16 : 10);
+      const bool whole = end != nullptr && *end == '\0';
+      if (whole && ((value >= '0' && value <= '9') || (value >= 'a' && value <= 'z') || (value >= 'A' && value <= 'Z'))) {
+        read.reads = Reads::unit;
+        read.unit = static_cast<char>(value >= 'A' && value <= 'Z' ? value - 'A' + 'a' : value);
+        read.end = semicolon + 1;
+        return read;
+      }
+    }
+  }
   if (byte < 0x80) {
     read.end = at + 1;
     if ((byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z')) {
@@ -1125,6 +1266,15 @@ Read read_at(std::string_view text, std::size_t at) {
     read.unit = static_cast<char>('0' + u_charDigitValue(c));
     return read;
   }
+  // A digit drawn otherwise: a superscript, a circled digit.
+  if (u_charType(c) == U_OTHER_NUMBER) {
+    const double value = u_getNumericValue(c);
+    if (value >= 0 && value <= 9 && value == static_cast<int>(value)) {
+      read.reads = Reads::unit;
+      read.unit = static_cast<char>('0' + static_cast<int>(value));
+      return read;
+    }
+  }
   // Full-width and other compatibility forms of ASCII letters.
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
@@ -1138,8 +1288,9 @@ Read read_at(std::string_view text, std::size_t at) {
       return read;
     }
   }
+  // A variation selector or a keycap drawn around a digit parts nothing.
   if (u_isUWhiteSpace(c) || u_charType(c) == U_DASH_PUNCTUATION || u_charType(c) == U_FORMAT_CHAR ||
-      c == 0x00B7 || c == 0x2212) {
+      u_charType(c) == U_ENCLOSING_MARK || (c >= 0xFE00 && c <= 0xFE0F) || c == 0x00B7 || c == 0x2212) {
     read.reads = Reads::separator;
   }
   return read;
@@ -1200,11 +1351,13 @@ bool finds_code(std::string_view text, const std::vector<std::string>& codes) {
   std::string lowered(text);
   for (char& c : lowered) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   std::vector<std::string> runs(1);
-  std::size_t separators = 0;  // since the last unit
+  std::size_t separators = 0;  // since the last unit, and the spaces among them
+  std::size_t spaces = 0;
   for (std::size_t at = 0; at < text.size();) {
     if (const auto word = digit_word_at(lowered, at)) {
       runs.back().push_back(word->first);
       separators = 0;
+      spaces = 0;
       at = word->second;
       continue;
     }
@@ -1212,11 +1365,15 @@ bool finds_code(std::string_view text, const std::vector<std::string>& codes) {
     if (read.reads == Reads::unit) {
       runs.back().push_back(read.unit);
       separators = 0;
-    } else if (read.reads == Reads::separator && !runs.back().empty() && ++separators <= 3) {
-      // Inside a run: a few separators, a comma between digit words too.
+      spaces = 0;
+    } else if (read.reads == Reads::separator && !runs.back().empty() &&
+               (text[at] == ' ' ? ++spaces <= 7 : ++separators <= 3)) {
+      // Inside a run: a few separators, a comma between digit words too,
+      // and a few spaces more ("482  -  913").
     } else if (!runs.back().empty()) {
       runs.emplace_back();
       separators = 0;
+      spaces = 0;
     }
     at = read.end;
   }

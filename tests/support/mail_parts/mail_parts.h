@@ -9,10 +9,16 @@
 // and without their own labels, prices, dates, phones, a voucher), the code
 // in one written form (plain, spaced, grouped, letters and digits, a letter
 // prefix, invisible characters inside, full-width, one HTML cell or `div`
-// per character, groups parted by a space of another width) at one place (its own line under its label, in a
+// per character, groups parted by a space of another width, a dash, a
+// minus sign or a dot, digits drawn as keycaps, superscripts or circled,
+// two spaces between characters, groups parted by a spaced hyphen or dash,
+// twelve letters and digits in three groups, digits written as entities)
+// at one place (its own line under its label, in a
 // sentence, the subject, the greeting's paragraph, a line that opens with
-// the sender's name, a reference line, the closing block, a heading, a
-// list of backup codes), and its signature, reference and footer lines.
+// the sender's name or another brand's, a reference line, the closing
+// block, a heading, a list of backup codes, the sender's display name),
+// under a label of the tables, a word no table holds or a secret's label (a
+// PIN, a temporary password), and its signature, reference and footer lines.
 // `compose` makes the mail of a recipe and its ground truth (`Composed`):
 // its codes, the texts that must stay whole, the sentence that reports an
 // event. `recipes()` generates recipes; RapidCheck shrinks a failing one
@@ -51,6 +57,12 @@ enum class CodeForm {
   plain, spaced, grouped, letters, letters_grouped, prefixed, invisible, full_width, cells, divs,
   other_digits,  // the digits of the mail's own script ("٤٨٢٩١٣")
   wide_spaced,   // halves parted by a thin space ("482\u2009913"), or en spaces between characters
+  dashed,        // halves parted by a minus sign, an en or em dash, or a dot ("482−913", "482.913")
+  drawn,         // digits drawn otherwise: keycaps ("4\uFE0F\u20E3"), superscripts ("⁴⁸²"), circled ("④⑧②")
+  double_spaced, // a character at a time, two spaces between ("4  8  2  9")
+  spaced_dash,   // groups parted by a hyphen or dash with spaces around it ("482 - 913", "48  –  29  –  13")
+  long_grouped,  // twelve letters and digits in three groups ("4829-13A7-BB21", "4829 13A7 BB21")
+  entities,      // its digits written as HTML entities in a plain-text part ("&#52;&#56;&#50;913")
 };
 enum class CodePlace {
   own_line,            // alone on its line under its label
@@ -67,11 +79,15 @@ enum class CodePlace {
   quoted_reply,        // a reply that quotes the code mail ("> Code: …")
   after_reference,     // a reference right before it, a keyword after ("Ref. 482913 is your code")
   label_cell,          // a table's cell beside its label's, the HTML written without blanks between them
+  other_brand_line,    // a line that opens with a brand not the sender's ("Velmora: 482913 is your code")
+  sender_name,         // in the sender's display name ("482913 Lumora") and after its label
 };
 // What labels the code: a code keyword of the language, its word for a
 // code, a word no table holds, or a keyword split by an HTML entity, a soft
 // hyphen or a zero-width space.
-enum class Label { keyword, code_word, unknown_word, entity_split, soft_hyphen_split, zwsp_split };
+// A secret's label names a PIN or a temporary password ("PIN", "mot de
+// passe temporaire").
+enum class Label { keyword, code_word, unknown_word, entity_split, soft_hyphen_split, zwsp_split, secret };
 enum class Part {
   lead,                   // a lead of its own that says what the mail is about
   event_before,           // a sentence that reports an event, before the code

@@ -16,6 +16,7 @@ constexpr std::string_view kCodeKeywords[] = {
     "prihlasovaci kod", "jednorazovy kod", "autorizacni kod",  "vas kod je"};
 constexpr std::string_view kOrderKeywords[] = {"číslo objednávky", "číslo faktury", "číslo zásilky", "sledovací číslo"};
 constexpr std::string_view kLinkPhrases[] = {"je váš", "je"};
+constexpr std::string_view kSecretLabels[] = {"pin", "pin kód", "dočasné heslo"};
 constexpr std::string_view kValidityMarkers[] = {"platn", "platí", "vyprší"};
 constexpr DurationUnit kDurationUnits[] = {{"minutu", 60},   {"hodin", 3600}, {"hodiny", 3600},
                                            {"hodinu", 3600}, {"dní", 86400},  {"dny", 86400}};
@@ -108,6 +109,7 @@ constinit const LanguageWords kCzech{.tag = "cs",
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
                                      .link_phrases = kLinkPhrases,
+                                     .secret_labels = kSecretLabels,
                                      .validity_markers = kValidityMarkers,
                                      .duration_units = kDurationUnits,
                                      .notice_keywords = kNoticeKeywords,

@@ -80,6 +80,8 @@ constexpr std::string_view kRequestPhrases[] = {
 constexpr DigitWord kDigitWords[] = {{"nul", '0'}, {"en", '1'}, {"et", '1'}, {"to", '2'}, {"tre", '3'},
     {"fire", '4'}, {"fem", '5'}, {"seks", '6'}, {"syv", '7'}, {"otte", '8'}, {"ni", '9'}};
 
+constexpr std::string_view kSecretLabels[] = {"pin", "pinkode", "pin-kode", "midlertidig adgangskode"};
+
 }  // namespace
 
 constinit const LanguageWords kDanish{.tag = "da",
@@ -89,6 +91,7 @@ constinit const LanguageWords kDanish{.tag = "da",
                                       .code_links = kCodeLinks,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
+                                      .secret_labels = kSecretLabels,
                                       .validity_markers = kValidityMarkers,
                                       .duration_units = kDurationUnits,
                                       .notice_keywords = kNoticeKeywords,

@@ -18,6 +18,7 @@ constexpr std::string_view kCodeKeywords[] = {
     "dein code lautet", "ihr code ist",           "dein code ist",     "bestaetigungscode"};
 constexpr std::string_view kOrderKeywords[] = {"bestellnummer", "auftragsnummer", "rechnungsnummer", "sendungsnummer"};
 constexpr std::string_view kLinkPhrases[] = {"ist ihr", "ist dein"};
+constexpr std::string_view kSecretLabels[] = {"pin", "temporäres passwort", "vorläufiges passwort", "temporäres kennwort", "vorläufiges kennwort"};
 constexpr std::string_view kValidityMarkers[] = {"gültig", "verfällt", "läuft", "gilt"};
 constexpr DurationUnit kDurationUnits[] = {{"minuten", 60},  {"sekunden", 1},  {"sekunde", 1},  {"stunden", 3600},
                                            {"stunde", 3600}, {"tagen", 86400}, {"tage", 86400}, {"tag", 86400}};
@@ -163,6 +164,7 @@ constinit const LanguageWords kGerman{.tag = "de",
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
                                       .link_phrases = kLinkPhrases,
+                                      .secret_labels = kSecretLabels,
                                       .validity_markers = kValidityMarkers,
                                       .duration_units = kDurationUnits,
                                       .notice_keywords = kNoticeKeywords,

@@ -26,6 +26,7 @@ constexpr std::string_view kOrderKeywords[] = {
     "order number", "order id",        "order #",        "invoice number",  "invoice id",
     "invoice:",     "tracking number", "receipt number", "reference number"};
 constexpr std::string_view kLinkPhrases[] = {"is a", "is the", "is your"};
+constexpr std::string_view kSecretLabels[] = {"pin", "pin code", "temporary password", "temporary pin"};
 constexpr std::string_view kValidityMarkers[] = {"valid for", "expires in", "expires at"};
 constexpr std::string_view kBareTimeUnits[] = {"minute", "second"};
 constexpr DurationUnit kDurationUnits[] = {
@@ -303,6 +304,7 @@ constinit const LanguageWords kEnglish{.tag = "en",
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
                                        .link_phrases = kLinkPhrases,
+                                       .secret_labels = kSecretLabels,
                                        .validity_markers = kValidityMarkers,
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,

@@ -17,6 +17,7 @@ constexpr std::string_view kCodeKeywords[] = {"vahvistuskoodi", "varmennuskoodi"
 constexpr std::string_view kOrderKeywords[] = {"tilausnumero", "laskun numero", "laskunumero", "seurantanumero",
                                                "viitenumero"};
 constexpr std::string_view kLinkPhrases[] = {"on"};
+constexpr std::string_view kSecretLabels[] = {"pin", "pin-koodi", "tilapäinen salasana", "väliaikainen salasana"};
 constexpr std::string_view kValidityMarkers[] = {"voimassa", "vanhenee"};
 constexpr std::string_view kBareTimeUnits[] = {"sekunt", "sekunn"};
 constexpr DurationUnit kDurationUnits[] = {{"minuuttia", 60}, {"minuutin", 60},  {"minuutti", 60}, {"sekuntia", 1},
@@ -101,6 +102,7 @@ constinit const LanguageWords kFinnish{.tag = "fi",
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
                                        .link_phrases = kLinkPhrases,
+                                       .secret_labels = kSecretLabels,
                                        .validity_markers = kValidityMarkers,
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,

@@ -107,6 +107,8 @@ constexpr std::string_view kNoticeKeywords[] = {"ログインがありました"
 constexpr DigitWord kDigitWords[] = {{"〇", '0'}, {"零", '0'}, {"一", '1'}, {"二", '2'}, {"三", '3'}, {"四", '4'},
     {"五", '5'}, {"六", '6'}, {"七", '7'}, {"八", '8'}, {"九", '9'}};
 
+constexpr std::string_view kSecretLabels[] = {"暗証番号", "仮パスワード", "一時パスワード"};
+
 }  // namespace
 
 constinit const LanguageWords kJapanese{.tag = "ja",
@@ -116,6 +118,7 @@ constinit const LanguageWords kJapanese{.tag = "ja",
                                         .code_links = kCodeLinks,
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
+                                        .secret_labels = kSecretLabels,
                                         .validity_markers = kValidityMarkers,
                                         .duration_units = kDurationUnits,
                                         .notice_keywords = kNoticeKeywords,

@@ -76,6 +76,8 @@ constexpr std::string_view kRequestPhrases[] = {
 constexpr DigitWord kDigitWords[] = {{"영", '0'}, {"공", '0'}, {"일", '1'}, {"이", '2'}, {"삼", '3'}, {"사", '4'},
     {"오", '5'}, {"육", '6'}, {"칠", '7'}, {"팔", '8'}, {"구", '9'}};
 
+constexpr std::string_view kSecretLabels[] = {"pin 번호", "임시 비밀번호"};
+
 }  // namespace
 
 constinit const LanguageWords kKorean{.tag = "ko",
@@ -85,6 +87,7 @@ constinit const LanguageWords kKorean{.tag = "ko",
                                       .code_links = kCodeLinks,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
+                                      .secret_labels = kSecretLabels,
                                       .validity_markers = kValidityMarkers,
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,

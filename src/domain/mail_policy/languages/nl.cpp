@@ -15,6 +15,7 @@ constexpr std::string_view kCodeKeywords[] = {"verificatiecode", "beveiligingsco
                                               "inlogcode",       "authenticatiecode", "eenmalige code"};
 constexpr std::string_view kOrderKeywords[] = {"bestelnummer", "ordernummer", "factuurnummer"};
 constexpr std::string_view kLinkPhrases[] = {"is je", "is uw"};
+constexpr std::string_view kSecretLabels[] = {"pin", "pincode", "tijdelijk wachtwoord"};
 constexpr std::string_view kValidityMarkers[] = {"geldig", "verloopt"};
 constexpr std::string_view kBareTimeUnits[] = {"minuut"};
 constexpr DurationUnit kDurationUnits[] = {{"minuut", 60}, {"seconden", 1},  {"uur", 3600},
@@ -117,6 +118,7 @@ constinit const LanguageWords kDutch{.tag = "nl",
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
                                      .link_phrases = kLinkPhrases,
+                                     .secret_labels = kSecretLabels,
                                      .validity_markers = kValidityMarkers,
                                      .bare_time_units = kBareTimeUnits,
                                      .duration_units = kDurationUnits,

@@ -89,6 +89,8 @@ constexpr std::string_view kRequestPhrases[] = {"du har bedt om",         "du ba
 constexpr DigitWord kDigitWords[] = {{"null", '0'}, {"en", '1'}, {"ett", '1'}, {"to", '2'}, {"tre", '3'},
     {"fire", '4'}, {"fem", '5'}, {"seks", '6'}, {"sju", '7'}, {"syv", '7'}, {"åtte", '8'}, {"ni", '9'}};
 
+constexpr std::string_view kSecretLabels[] = {"pin", "pinkode", "pin-kode", "midlertidig passord"};
+
 }  // namespace
 
 constinit const LanguageWords kNorwegian{.tag = "no",
@@ -98,6 +100,7 @@ constinit const LanguageWords kNorwegian{.tag = "no",
                                          .code_links = kCodeLinks,
                                          .code_keywords = kCodeKeywords,
                                          .order_keywords = kOrderKeywords,
+                                         .secret_labels = kSecretLabels,
                                          .validity_markers = kValidityMarkers,
                                          .duration_units = kDurationUnits,
                                          .notice_keywords = kNoticeKeywords,

@@ -102,6 +102,8 @@ constexpr std::string_view kNoticeKeywords[] = {"nowe logowanie do",
 constexpr DigitWord kDigitWords[] = {{"zero", '0'}, {"jeden", '1'}, {"jedna", '1'}, {"dwa", '2'}, {"trzy", '3'},
     {"cztery", '4'}, {"pięć", '5'}, {"sześć", '6'}, {"siedem", '7'}, {"osiem", '8'}, {"dziewięć", '9'}};
 
+constexpr std::string_view kSecretLabels[] = {"pin", "kod pin", "hasło tymczasowe", "tymczasowe hasło"};
+
 }  // namespace
 
 constinit const LanguageWords kPolish{.tag = "pl",
@@ -111,6 +113,7 @@ constinit const LanguageWords kPolish{.tag = "pl",
                                       .code_links = kCodeLinks,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
+                                      .secret_labels = kSecretLabels,
                                       .validity_markers = kValidityMarkers,
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,

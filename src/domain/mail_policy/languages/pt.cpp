@@ -17,6 +17,7 @@ constexpr std::string_view kCodeKeywords[] = {"código de verificação", "códi
                                               "codigo de seguranca",   "codigo de confirmacao", "codigo de acesso"};
 constexpr std::string_view kOrderKeywords[] = {"número do pedido", "número da encomenda"};
 constexpr std::string_view kLinkPhrases[] = {"é o seu", "é seu"};
+constexpr std::string_view kSecretLabels[] = {"pin", "código pin", "senha temporária", "senha provisória"};
 constexpr DurationUnit kDurationUnits[] = {{"dias", 86400}, {"dia", 86400}};
 constexpr std::string_view kSafetyHeadings[] = {"alerta de segurança", "aviso de segurança"};
 constexpr std::string_view kRequestPhrases[] = {"pediu para",
@@ -147,6 +148,7 @@ constinit const LanguageWords kPortuguese{.tag = "pt",
                                           .code_keywords = kCodeKeywords,
                                           .order_keywords = kOrderKeywords,
                                           .link_phrases = kLinkPhrases,
+                                          .secret_labels = kSecretLabels,
                                           .duration_units = kDurationUnits,
                                           .notice_keywords = kNoticeKeywords,
                                           .safety_headings = kSafetyHeadings,

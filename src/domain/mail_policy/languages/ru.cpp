@@ -17,6 +17,7 @@ constexpr std::string_view kCodeKeywords[] = {"код подтверждения
                                               "код для входа",     "ваш код:"};
 constexpr std::string_view kOrderKeywords[] = {"номер заказа", "номер счета", "номер счёта"};
 constexpr std::string_view kLinkPhrases[] = {"ваш", "— ваш"};
+constexpr std::string_view kSecretLabels[] = {"pin-код", "пин-код", "pin код", "пин код", "временный пароль"};
 constexpr std::string_view kValidityMarkers[] = {"действител", "действует", "истекает"};
 constexpr std::string_view kBareTimeUnits[] = {"минут", "секунд"};
 constexpr DurationUnit kDurationUnits[] = {{"минут", 60},   {"секунд", 1},  {"час", 3600},
@@ -133,6 +134,7 @@ constinit const LanguageWords kRussian{.tag = "ru",
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
                                        .link_phrases = kLinkPhrases,
+                                       .secret_labels = kSecretLabels,
                                        .validity_markers = kValidityMarkers,
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,

@@ -89,6 +89,8 @@ constexpr std::string_view kRequestPhrases[] = {"du har begärt",
 constexpr DigitWord kDigitWords[] = {{"noll", '0'}, {"ett", '1'}, {"en", '1'}, {"två", '2'}, {"tre", '3'},
     {"fyra", '4'}, {"fem", '5'}, {"sex", '6'}, {"sju", '7'}, {"åtta", '8'}, {"nio", '9'}};
 
+constexpr std::string_view kSecretLabels[] = {"pin", "pinkod", "pin-kod", "tillfälligt lösenord"};
+
 }  // namespace
 
 constinit const LanguageWords kSwedish{.tag = "sv",
@@ -98,6 +100,7 @@ constinit const LanguageWords kSwedish{.tag = "sv",
                                        .code_links = kCodeLinks,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
+                                       .secret_labels = kSecretLabels,
                                        .validity_markers = kValidityMarkers,
                                        .duration_units = kDurationUnits,
                                        .notice_keywords = kNoticeKeywords,

@@ -22,6 +22,7 @@ constexpr std::string_view kNotCodeWords[] = {"indirim kodu", "promosyon kodu", 
                                               "hediye kodu",  "kampanya kodu",  "posta kodu",
                                               "müşteri kodu", "davet kodu",     "ürün kodu"};
 constexpr std::string_view kLinkPhrases[] = {"sizin"};
+constexpr std::string_view kSecretLabels[] = {"pin", "pin kodu", "geçici şifre", "geçici parola"};
 constexpr std::string_view kValidityMarkers[] = {"geçerli", "sona er"};
 constexpr std::string_view kBareTimeUnits[] = {"dakika", "saniye"};
 constexpr DurationUnit kDurationUnits[] = {{"dakika", 60}, {"dk", 60}, {"saniye", 1}, {"gün", 86400}};
@@ -89,6 +90,7 @@ constinit const LanguageWords kTurkish{.tag = "tr",
                                        .order_keywords = kOrderKeywords,
                                        .not_code_words = kNotCodeWords,
                                        .link_phrases = kLinkPhrases,
+                                       .secret_labels = kSecretLabels,
                                        .validity_markers = kValidityMarkers,
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,

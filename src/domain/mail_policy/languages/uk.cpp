@@ -82,6 +82,8 @@ constexpr DigitWord kDigitWords[] = {{"нуль", '0'}, {"один", '1'}, {"о�
     {"три", '3'}, {"чотири", '4'}, {"п'ять", '5'}, {"п’ять", '5'}, {"пʼять", '5'}, {"шість", '6'}, {"сім", '7'},
     {"вісім", '8'}, {"дев'ять", '9'}, {"дев’ять", '9'}, {"девʼять", '9'}};
 
+constexpr std::string_view kSecretLabels[] = {"pin-код", "пін-код", "тимчасовий пароль"};
+
 }  // namespace
 
 constinit const LanguageWords kUkrainian{.tag = "uk",
@@ -91,6 +93,7 @@ constinit const LanguageWords kUkrainian{.tag = "uk",
                                          .code_links = kCodeLinks,
                                          .code_keywords = kCodeKeywords,
                                          .order_keywords = kOrderKeywords,
+                                         .secret_labels = kSecretLabels,
                                          .validity_markers = kValidityMarkers,
                                          .bare_time_units = kBareTimeUnits,
                                          .duration_units = kDurationUnits,

@@ -18,6 +18,7 @@ constexpr std::string_view kCodeKeywords[] = {"验证码",   "校验码", "验�
                                               "登入代码", "驗證碼", "动态密码", "一次性密码"};
 constexpr std::string_view kOrderKeywords[] = {"订单号", "订单编号", "订单", "发票号", "运单号"};
 constexpr std::string_view kLinkPhrases[] = {"是", "为", "您的", "你的", "是您的", "是你的", "就是您的"};
+constexpr std::string_view kSecretLabels[] = {"pin码", "临时密码"};
 constexpr std::string_view kValidityMarkers[] = {"有效"};
 constexpr std::string_view kBareTimeUnits[] = {"分钟", "秒"};
 constexpr DurationUnit kDurationUnits[] = {{"分钟", 60}, {"秒", 1}, {"小时", 3600}, {"天", 86400}};
@@ -85,6 +86,7 @@ constinit const LanguageWords kChineseSimplified{.tag = "zh-Hans",
                                                  .code_keywords = kCodeKeywords,
                                                  .order_keywords = kOrderKeywords,
                                                  .link_phrases = kLinkPhrases,
+                                                 .secret_labels = kSecretLabels,
                                                  .validity_markers = kValidityMarkers,
                                                  .bare_time_units = kBareTimeUnits,
                                                  .duration_units = kDurationUnits,

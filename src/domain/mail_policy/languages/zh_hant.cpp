@@ -44,6 +44,8 @@ constexpr std::string_view kNoticeKeywords[] = {
 constexpr DigitWord kDigitWords[] = {{"零", '0'}, {"〇", '0'}, {"一", '1'}, {"么", '1'}, {"二", '2'}, {"兩", '2'},
     {"三", '3'}, {"四", '4'}, {"五", '5'}, {"六", '6'}, {"七", '7'}, {"八", '8'}, {"九", '9'}};
 
+constexpr std::string_view kSecretLabels[] = {"pin碼", "臨時密碼"};
+
 }  // namespace
 
 constinit const LanguageWords kChineseTraditional{.tag = "zh-Hant",
@@ -53,6 +55,7 @@ constinit const LanguageWords kChineseTraditional{.tag = "zh-Hant",
                                                   .code_links = kCodeLinks,
                                                   .code_keywords = kCodeKeywords,
                                                   .order_keywords = kOrderKeywords,
+                                                  .secret_labels = kSecretLabels,
                                                   .bare_time_units = kBareTimeUnits,
                                                   .duration_units = kDurationUnits,
                                                   .notice_keywords = kNoticeKeywords,
