@@ -1,0 +1,27 @@
+// Whether a mail comes from a person rather than from a service's machine:
+// a colleague who asks the reader to sign in with a code writes a person's
+// mail, heard like any other, never a silent code mail.
+//
+// A person's mail names its sender in its address ("Anna Berg
+// <anna.berg@example.test>", "Tom Becker <tom@example.test>", "刘芳
+// <liu.fang@example.test>"): the address's local part is a word of the
+// display name, or its initial and a word, or given and family names
+// parted by a dot, and none of it is a machine's word ("no-reply",
+// "security", "notifications"); no word of the display name stands in the
+// domain (a service's name is its domain's: "Nordvik <nordvik@nordvik.test>")
+// or names a team; and the body holds no footer's words (a machine's
+// "do not reply", "unsubscribe", language_words.h footer_phrases).
+//
+//   from_person({1, "Q1 report", "Anna Berg <anna.berg@brenmark.test>", date, "Hi Maya, ..."}) == true
+#ifndef TOVU_DOMAIN_MAIL_POLICY_SENDER_H_
+#define TOVU_DOMAIN_MAIL_POLICY_SENDER_H_
+
+#include "domain/mail_policy/mail_message.h"
+
+namespace tovu::domain::mail_policy {
+
+bool from_person(const MailMessage& message);
+
+}  // namespace tovu::domain::mail_policy
+
+#endif  // TOVU_DOMAIN_MAIL_POLICY_SENDER_H_
