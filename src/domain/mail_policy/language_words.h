@@ -107,11 +107,13 @@ struct LanguageWords {
   // auxiliary and the verb before the subject, each a whole word, time words
   // and names between, reports the event (notice.h), unless a negation
   // stands before the verb ("您的密码不会被更改", "wurde nicht geändert") or a
-  // conditional word before it all ("If your password was changed").
+  // condition or a time still to come ("If your password was changed",
+  // "Once your password has been reset, sign in again") heads the clause.
   std::span<const std::string_view> event_subjects;
   std::span<const std::string_view> event_auxiliaries;
   std::span<const std::string_view> event_verbs;
   std::span<const std::string_view> event_negations;
+  std::span<const std::string_view> event_conditions;
   // The notice keywords that only head a notice, naming its kind and not
   // what happened ("Security alert: ..."): one counts by what its sentence
   // says beside it (notice.h).

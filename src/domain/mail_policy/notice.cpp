@@ -132,6 +132,12 @@ Spans ordered_events(std::string_view folded) {
     const Spans auxiliary = whole_words(folded, language->event_auxiliaries);
     const Spans verb = whole_words(folded, language->event_verbs);
     const Spans negation = whole_words(folded, language->event_negations);
+    const Spans condition = whole_words(folded, language->event_conditions);
+    // A condition, or a time still to come, before the verb.
+    const bool conditioned = std::any_of(condition.begin(), condition.end(), [&](const auto& c) {
+      return std::any_of(verb.begin(), verb.end(), [&](const auto& v) { return c.first < v.first; });
+    });
+    if (conditioned) continue;
     // A negation before the verb, from the clause's start on: nothing
     // happened ("您的密码不会被更改").
     const auto denied = [&](std::size_t verb_at) {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/text/folded.h"
-#include "base/text/search.h"
 #include "base/text/unicode.h"
 #include "domain/mail_policy/language_words.h"
 
@@ -42,7 +41,7 @@ std::vector<std::string_view> parts_of(std::string_view local) {
 }
 
 // Whether the local part names the person of `names` (their words, lower
-// case): one of them, its initial and another, or given and family names
+// case): one of them, or a given name or its initial and a family name
 // parted by a dot.
 bool names_person(std::string_view local, const std::vector<std::string>& names) {
   const std::vector<std::string_view> parts = parts_of(local);
@@ -55,8 +54,8 @@ bool names_person(std::string_view local, const std::vector<std::string>& names)
     return std::any_of(names.begin(), names.end(), [&](const std::string& name) { return name == part; });
   };
   if (std::any_of(parts.begin(), parts.end(), named)) return true;
-  if (parts.size() == 2 && parts[0].size() == 1 && named(parts[1])) return true;
-  return parts.size() == 2 && parts[0].size() >= 2 && parts[1].size() >= 2 && local.find('.') != std::string_view::npos;
+  // "liu.fang", "j.wisniewska": given name or initial, a dot, family name.
+  return parts.size() == 2 && parts[1].size() >= 2 && local.find('.') != std::string_view::npos;
 }
 
 }  // namespace
@@ -65,13 +64,15 @@ bool from_person(const MailMessage& message) {
   const std::string_view from = text::trim(message.from);
   const std::size_t open = from.rfind('<');
   const std::size_t at = from.rfind('@');
-  if (open == std::string_view::npos || at == std::string_view::npos || at < open) return false;
-  const std::string_view display = text::trim(from.substr(0, open));
-  const std::string local = ascii_lower(from.substr(open + 1, at - open - 1));
+  if (at == std::string_view::npos || (open != std::string_view::npos && at < open)) return false;
+  // "Name <local@domain>", or the bare address.
+  const std::size_t address = open == std::string_view::npos ? 0 : open + 1;
+  const std::string_view display = open == std::string_view::npos ? "" : text::trim(from.substr(0, open));
+  const std::string local = ascii_lower(from.substr(address, at - address));
   std::string_view domain = from.substr(at + 1);
   if (const std::size_t close = domain.find('>'); close != std::string_view::npos) domain = domain.substr(0, close);
   const std::string lowered_domain = ascii_lower(domain);
-  if (display.empty() || local.empty()) return false;
+  if (local.empty()) return false;
 
   const std::string folded_display = text::fold_text(display).text;
   std::vector<std::string> names;
@@ -85,9 +86,7 @@ bool from_person(const MailMessage& message) {
     }
     names.push_back(name);
   }
-  if (!names_person(local, names)) return false;
-  static const text::PatternSet footers(words().footer_phrases);
-  return !footers.contains_any(text::fold_text(message.body).text);
+  return names_person(local, names);
 }
 
 }  // namespace tovu::domain::mail_policy

@@ -9,10 +9,11 @@
 // parted by a dot, and none of it is a machine's word ("no-reply",
 // "security", "notifications"); no word of the display name stands in the
 // domain (a service's name is its domain's: "Nordvik <nordvik@nordvik.test>")
-// or names a team; and the body holds no footer's words (a machine's
-// "do not reply", "unsubscribe", language_words.h footer_phrases).
+// or names a team. A person's mail may end with its company's footer, and
+// come with no display name ("anna.berg@example.test").
 //
 //   from_person({1, "Q1 report", "Anna Berg <anna.berg@brenmark.test>", date, "Hi Maya, ..."}) == true
+//   from_person({1, "Your code", "Nordvik <no-reply@nordvik.test>", date, "Your code is 482913."}) == false
 #ifndef TOVU_DOMAIN_MAIL_POLICY_SENDER_H_
 #define TOVU_DOMAIN_MAIL_POLICY_SENDER_H_
 

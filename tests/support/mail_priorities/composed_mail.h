@@ -273,7 +273,8 @@ inline const char* name_of(Other other) {
   return "?";
 }
 
-// A colleague's mail that asks the reader to sign in with a code: a
+// A colleague's mail that asks the reader to sign in with a code, from a
+// display name or a bare address, with a company's footer or none: a
 // person's mail, heard under every answer, its code withheld.
 inline rc::Gen<Composed> person_mail(const Tongue& t, std::uint32_t seed) {
   return rc::gen::exec([&t, seed] {
@@ -294,10 +295,21 @@ inline rc::Gen<Composed> person_mail(const Tongue& t, std::uint32_t seed) {
     }
     paragraphs.push_back(ask);
     paragraphs.push_back(std::string(t.person_sign));
+    // A company's footer under the signature.
+    if (*rc::gen::arbitrary<bool>()) {
+      paragraphs.push_back("Brenmark GmbH · © 2027 · This email and any attachments are confidential.");
+      c.parts.push_back("company footer");
+    }
     CorpusMail& m = c.mail;
     m.id = "composed";
     m.lang = std::string(t.lang);
     m.from = std::string(t.person_from);
+    // The bare address, with no display name.
+    if (*rc::gen::arbitrary<bool>()) {
+      const std::size_t open = m.from.find('<');
+      m.from = m.from.substr(open + 1, m.from.size() - open - 2);
+      c.parts.push_back("bare address");
+    }
     m.kind = "notice_with_code";
     m.subject = "Q1 report";
     m.body = mail_corpus::joined(paragraphs, "\n\n");

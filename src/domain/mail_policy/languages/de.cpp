@@ -161,6 +161,7 @@ constexpr std::string_view kEventAuxiliaries[] = {"wurde", "wurden", "worden", "
 constexpr std::string_view kEventVerbs[] = {"geändert", "zurückgesetzt", "aktualisiert", "ersetzt", "entfernt",
                                             "hinzugefügt", "deaktiviert", "ausgeschaltet", "gelöscht"};
 constexpr std::string_view kEventNegations[] = {"nicht", "nie", "niemals"};
+constexpr std::string_view kEventConditions[] = {"sobald", "nachdem", "bis", "bevor", "wenn", "falls"};
 
 }  // namespace
 
@@ -179,6 +180,7 @@ constinit const LanguageWords kGerman{.tag = "de",
                                       .event_auxiliaries = kEventAuxiliaries,
                                       .event_verbs = kEventVerbs,
                                       .event_negations = kEventNegations,
+                                      .event_conditions = kEventConditions,
                                       .safety_headings = kSafetyHeadings,
                                       .advice_phrases = kAdvicePhrases,
                                       .request_phrases = kRequestPhrases,

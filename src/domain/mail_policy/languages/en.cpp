@@ -301,6 +301,7 @@ constexpr std::string_view kEventAuxiliaries[] = {"was", "were", "been"};
 constexpr std::string_view kEventVerbs[] = {"changed", "reset", "updated", "replaced", "removed", "added", "turned off",
                                             "disabled", "deleted"};
 constexpr std::string_view kEventNegations[] = {"not", "never", "n't"};
+constexpr std::string_view kEventConditions[] = {"once", "after", "as soon as", "until", "before"};
 
 }  // namespace
 
@@ -322,6 +323,7 @@ constinit const LanguageWords kEnglish{.tag = "en",
                                        .event_auxiliaries = kEventAuxiliaries,
                                        .event_verbs = kEventVerbs,
                                        .event_negations = kEventNegations,
+                                       .event_conditions = kEventConditions,
                                        .notice_headings = kNoticeHeadings,
                                        .safety_headings = kSafetyHeadings,
                                        .advice_phrases = kAdvicePhrases,

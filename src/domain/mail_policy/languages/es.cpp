@@ -182,6 +182,7 @@ constexpr std::string_view kEventVerbs[] = {"cambiado", "cambiada", "cambió", "
                                             "eliminada", "eliminó", "añadido", "añadida", "añadió", "desactivado",
                                             "desactivada", "desactivó"};
 constexpr std::string_view kEventNegations[] = {"no", "nunca"};
+constexpr std::string_view kEventConditions[] = {"una vez", "después de", "cuando", "hasta que", "antes de", "si"};
 
 }  // namespace
 
@@ -201,6 +202,7 @@ constinit const LanguageWords kSpanish{.tag = "es",
                                        .event_auxiliaries = kEventAuxiliaries,
                                        .event_verbs = kEventVerbs,
                                        .event_negations = kEventNegations,
+                                       .event_conditions = kEventConditions,
                                        .safety_headings = kSafetyHeadings,
                                        .request_phrases = kRequestPhrases,
                                        .greetings = kGreetings,

@@ -160,6 +160,7 @@ constexpr std::string_view kEventVerbs[] = {"modifié", "modifiée", "changé", 
                                             "supprimé", "supprimée", "ajouté", "ajoutée", "désactivé",
                                             "désactivée"};
 constexpr std::string_view kEventNegations[] = {"pas", "jamais", "ne", "n'a", "n'ont"};
+constexpr std::string_view kEventConditions[] = {"une fois", "après", "dès que", "avant", "si"};
 
 }  // namespace
 
@@ -178,6 +179,7 @@ constinit const LanguageWords kFrench{.tag = "fr",
                                       .event_auxiliaries = kEventAuxiliaries,
                                       .event_verbs = kEventVerbs,
                                       .event_negations = kEventNegations,
+                                      .event_conditions = kEventConditions,
                                       .safety_headings = kSafetyHeadings,
                                       .request_phrases = kRequestPhrases,
                                       .greetings = kGreetings,

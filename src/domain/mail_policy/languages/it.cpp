@@ -127,6 +127,7 @@ constexpr std::string_view kEventVerbs[] = {"modificata", "modificato", "cambiat
                                             "rimossa", "rimosso", "aggiunta", "aggiunto", "disattivata", "disattivato",
                                             "eliminata", "eliminato"};
 constexpr std::string_view kEventNegations[] = {"non", "mai"};
+constexpr std::string_view kEventConditions[] = {"una volta", "dopo", "quando", "prima", "se"};
 
 }  // namespace
 
@@ -145,6 +146,7 @@ constinit const LanguageWords kItalian{.tag = "it",
                                        .event_auxiliaries = kEventAuxiliaries,
                                        .event_verbs = kEventVerbs,
                                        .event_negations = kEventNegations,
+                                       .event_conditions = kEventConditions,
                                        .safety_headings = kSafetyHeadings,
                                        .request_phrases = kRequestPhrases,
                                        .greetings = kGreetings,

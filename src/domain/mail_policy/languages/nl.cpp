@@ -113,6 +113,7 @@ constexpr std::string_view kEventAuxiliaries[] = {"is", "zijn", "werd", "werden"
 constexpr std::string_view kEventVerbs[] = {"gewijzigd", "veranderd", "gereset", "opnieuw ingesteld", "bijgewerkt",
                                             "vervangen", "verwijderd", "toegevoegd", "uitgeschakeld"};
 constexpr std::string_view kEventNegations[] = {"niet", "nooit"};
+constexpr std::string_view kEventConditions[] = {"zodra", "nadat", "voordat", "als", "wanneer"};
 
 }  // namespace
 
@@ -132,6 +133,7 @@ constinit const LanguageWords kDutch{.tag = "nl",
                                      .event_auxiliaries = kEventAuxiliaries,
                                      .event_verbs = kEventVerbs,
                                      .event_negations = kEventNegations,
+                                     .event_conditions = kEventConditions,
                                      .safety_headings = kSafetyHeadings,
                                      .request_phrases = kRequestPhrases,
                                      .greetings = kGreetings,

@@ -147,6 +147,7 @@ constexpr std::string_view kEventVerbs[] = {"alterada", "alterado", "modificada"
                                             "removida", "removido", "adicionada", "adicionado", "desativada",
                                             "desativado", "excluída", "excluído"};
 constexpr std::string_view kEventNegations[] = {"não", "nunca"};
+constexpr std::string_view kEventConditions[] = {"assim que", "depois", "quando", "antes", "se"};
 
 }  // namespace
 
@@ -164,6 +165,7 @@ constinit const LanguageWords kPortuguese{.tag = "pt",
                                           .event_auxiliaries = kEventAuxiliaries,
                                           .event_verbs = kEventVerbs,
                                           .event_negations = kEventNegations,
+                                          .event_conditions = kEventConditions,
                                           .safety_headings = kSafetyHeadings,
                                           .request_phrases = kRequestPhrases,
                                           .greetings = kGreetings,

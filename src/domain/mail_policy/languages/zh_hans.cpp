@@ -81,6 +81,7 @@ constexpr std::string_view kEventAuxiliaries[] = {"已经", "已", "被"};
 constexpr std::string_view kEventVerbs[] = {"修改", "更改", "重置", "变更", "更新", "更换", "解绑",
                                             "移除", "删除", "关闭", "添加"};
 constexpr std::string_view kEventNegations[] = {"不", "没", "未", "无"};
+constexpr std::string_view kEventConditions[] = {"之后", "以后", "之前", "一旦", "如果", "若"};
 
 }  // namespace
 
@@ -102,6 +103,7 @@ constinit const LanguageWords kChineseSimplified{.tag = "zh-Hans",
                                                  .event_auxiliaries = kEventAuxiliaries,
                                                  .event_verbs = kEventVerbs,
                                                  .event_negations = kEventNegations,
+                                                 .event_conditions = kEventConditions,
                                                  .notice_headings = kNoticeHeadings,
                                                  .safety_headings = kSafetyHeadings,
                                                  .advice_phrases = kAdvicePhrases,

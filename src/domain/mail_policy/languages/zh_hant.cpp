@@ -50,6 +50,7 @@ constexpr std::string_view kEventAuxiliaries[] = {"已經", "已", "被"};
 constexpr std::string_view kEventVerbs[] = {"修改", "更改", "重設", "變更", "更新", "更換", "解除綁定",
                                             "移除", "刪除", "關閉", "新增"};
 constexpr std::string_view kEventNegations[] = {"不", "沒", "未", "無"};
+constexpr std::string_view kEventConditions[] = {"之後", "以後", "之前", "一旦", "如果", "若"};
 
 }  // namespace
 
@@ -67,6 +68,7 @@ constinit const LanguageWords kChineseTraditional{.tag = "zh-Hant",
                                                   .event_auxiliaries = kEventAuxiliaries,
                                                   .event_verbs = kEventVerbs,
                                                   .event_negations = kEventNegations,
+                                                  .event_conditions = kEventConditions,
                                                   .safety_headings = kSafetyHeadings,
                                                   .request_phrases = kRequestPhrases,
                                                   .greetings = kGreetings,
