@@ -53,7 +53,9 @@ bool names_person(std::string_view local, const std::vector<std::string>& names)
   const auto named = [&](std::string_view part) {
     return std::any_of(names.begin(), names.end(), [&](const std::string& name) { return name == part; });
   };
-  if (std::any_of(parts.begin(), parts.end(), named)) return true;
+  // A word of a name of two words or more ("Tom Becker <tom@…>"); a one-word
+  // name that is the address ("Sender <sender@…>") names no one.
+  if (names.size() >= 2 && std::any_of(parts.begin(), parts.end(), named)) return true;
   // "liu.fang", "j.wisniewska": given name or initial, a dot, family name.
   return parts.size() == 2 && parts[1].size() >= 2 && local.find('.') != std::string_view::npos;
 }

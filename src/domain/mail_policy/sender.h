@@ -4,9 +4,9 @@
 //
 // A person's mail names its sender in its address ("Anna Berg
 // <anna.berg@example.test>", "Tom Becker <tom@example.test>", "刘芳
-// <liu.fang@example.test>"): the address's local part is a word of the
-// display name, or its initial and a word, or given and family names
-// parted by a dot, and none of it is a machine's word ("no-reply",
+// <liu.fang@example.test>"): the address's local part is a word of a
+// display name of two words or more, or a given name or its initial and a
+// family name parted by a dot, and none of it is a machine's word ("no-reply",
 // "security", "notifications"); no word of the display name stands in the
 // domain (a service's name is its domain's: "Nordvik <nordvik@nordvik.test>")
 // or names a team. A person's mail may end with its company's footer, and

@@ -33,6 +33,8 @@ TEST(FromPerson, KnowsAPersonByTheNameTheAddressCarries) {
       {"no.reply@acme.test", false},
       {"Zentria <ucet@zentria.test>", false},
       {"Anna from Nordvik <anna@nordvik.test>", false},
+      {"Sender <sender@example.com>", false},
+      {"Maya <maya@example.test>", false},
       {"", false},
   };
   for (const Case& c : cases) {
