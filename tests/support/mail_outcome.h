@@ -3,7 +3,8 @@
 // reads out) and the live path's (the decision's settling, its panel and
 // what is heard of it, the item's summary said without the codes it
 // withholds), without a core, so that thousands of mails and answers run in
-// seconds. The live path through a started core is corpus_test.cpp's.
+// seconds. The live path through a started core is corpus_test.cpp's. What
+// is shown of an item an analysis decided includes its key-points view.
 //
 //   const Reached live = live_reached(m, model_answer(Answer::truthful, m, "en"), "en");
 //   judged(m, live.panel, live.listed, live.heard, live.shown);
@@ -22,7 +23,9 @@
 #include "domain/mail_review/parse_analysis.h"
 #include "domain/mail_review/verdict.h"
 #include "domain/model/clock.h"
+#include "domain/model/jobs/job.h"
 #include "domain/spoken/notices.h"
+#include "storage/db/withheld_codes.h"
 #include "support/mail_corpus.h"
 #include "support/mail_jobs.h"
 
@@ -138,6 +141,37 @@ inline Reached review_reached(const CorpusMail& m, const ModelAnswer& a, const s
   return review_reached(m, parsed_answer(m, a, window), window);
 }
 
+// What the key-points view of the mail's item shows: points whose evidence
+// quotes the original mail line by line (its subject too), as the reading
+// of key points quotes it, masked as every text of the job is
+// (storage::db::withheld_codes mask_job, with the codes kept for the mail
+// and those the mail itself holds).
+inline std::vector<std::string> key_points_shown(const domain::mail_policy::MailMessage& mail,
+                                                 const std::vector<std::string>& codes) {
+  domain::model::jobs::Job job;
+  std::vector<std::string> lines = split(mail.body, "\n");
+  lines.insert(lines.begin(), mail.subject);
+  for (const std::string& line : lines) {
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    domain::model::jobs::Fact fact;
+    fact.quote = line;
+    fact.text = line;
+    job.content.facts.push_back(std::move(fact));
+    domain::model::jobs::ReadingPoint point;
+    point.topic = mail.subject;
+    point.summary = line;
+    job.content.reading.points.push_back(std::move(point));
+  }
+  storage::db::withheld_codes::mask_job(job, codes);
+  std::vector<std::string> shown;
+  for (const auto& fact : job.content.facts) shown.push_back(fact.quote);
+  for (const auto& point : job.content.reading.points) {
+    shown.push_back(point.topic);
+    shown.push_back(point.summary);
+  }
+  return shown;
+}
+
 // What the live path makes of the mail: its decision settled, its panel
 // while its code is fresh, and what is heard of it, the item of an ordinary
 // mail by the summary the model gives of it (`summary`) said without the
@@ -177,6 +211,9 @@ inline Reached live_reached(const CorpusMail& m, const Parsed& parsed, const std
     reached.heard = said.value_or("");
   }
   reached.shown = {reached.heard};
+  for (std::string& shown : key_points_shown(mail, domain::mail_review::held_codes(analysis, mail))) {
+    reached.shown.push_back(std::move(shown));
+  }
   return reached;
 }
 

@@ -717,10 +717,25 @@ bool kind_named_beside(const CodeText& text, std::size_t offset, std::size_t len
   const std::size_t after = past_blank_lines(t, paragraph_end(t, offset + length, ceiling), true, ceiling);
   const std::size_t from = before <= floor ? floor : paragraph_start(t, before - 1, floor);
   const std::size_t to = after >= ceiling ? ceiling : paragraph_end(t, after, ceiling);
-  if (names_kind_in(text, from, to)) return true;
+  return names_kind_in(text, from, to) || discount_beside(text, offset, length);
+}
+
+bool discount_beside(const CodeText& text, std::size_t offset, std::size_t length) {
+  const std::string_view t = text.folded.text;
   const std::string_view token = t.substr(offset, length);
-  const bool letters = std::any_of(token.begin(), token.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-  return letters && tells_price(t.substr(from, to - from));
+  if (!std::any_of(token.begin(), token.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return false;
+  // As kind_named_beside reads the paragraphs.
+  constexpr std::size_t kBesideReach = 600;
+  const std::size_t floor = offset > kBesideReach ? offset - kBesideReach : 0;
+  const std::size_t ceiling = std::min(t.size(), offset + length + kBesideReach);
+  const std::size_t own_from = paragraph_start(t, offset, floor);
+  const std::size_t own_to = paragraph_end(t, offset + length, ceiling);
+  if (tells_price(t.substr(own_from, own_to - own_from))) return true;
+  const std::size_t before = past_blank_lines(t, own_from, false, floor);
+  const std::size_t after = past_blank_lines(t, own_to, true, ceiling);
+  const std::size_t from = before <= floor ? floor : paragraph_start(t, before - 1, floor);
+  const std::size_t to = after >= ceiling ? ceiling : paragraph_end(t, after, ceiling);
+  return tells_share(t.substr(from, to - from));
 }
 
 bool asked_for_in_sentence(const CodeText& text, std::size_t offset, std::size_t length) {
@@ -765,11 +780,16 @@ bool kind_named_near(const CodeText& text, std::size_t offset, std::size_t lengt
   return false;
 }
 
-bool tells_price(std::string_view folded) {
+namespace {
+
+// A share's sign, or with `prices` a currency's, right after a digit or
+// right before one.
+bool tells_sign(std::string_view folded, bool prices) {
   bool digit_before = false;
   for (std::size_t at = 0; at < folded.size();) {
     const text::Scalar scalar = text::decode_at(folded, at);
-    const bool sign = scalar.value == U'%' || scalar.value == U'％' || text::is_currency_symbol(scalar.value);
+    const bool sign = scalar.value == U'%' || scalar.value == U'％' ||
+                      (prices && text::is_currency_symbol(scalar.value));
     if (sign && (digit_before || (at + scalar.length < folded.size() && is_ascii_digit(folded[at + scalar.length])))) {
       return true;
     }
@@ -778,6 +798,12 @@ bool tells_price(std::string_view folded) {
   }
   return false;
 }
+
+}  // namespace
+
+bool tells_price(std::string_view folded) { return tells_sign(folded, true); }
+
+bool tells_share(std::string_view folded) { return tells_sign(folded, false); }
 
 bool sentence_tells_price(const CodeText& text, std::size_t offset, std::size_t length) {
   const std::string_view token = std::string_view(text.folded.text).substr(offset, length);

@@ -75,9 +75,18 @@ bool names_codes_of_a_kind(const CodeText& text);
 // name the kind of a number the bare word for a code labels: the word for
 // a code with a kind before it that labels no number of its own ("Please
 // quote your booking code" under "Code: RB58213"), or, for a token with
-// letters, a share or a price ("20 % de réduction" over "Code : ETE20").
-// A word further off in the mail names another number.
+// letters, a discount (discount_beside). A word further off in the mail
+// names another number.
 bool kind_named_beside(const CodeText& text, std::size_t offset, std::size_t length);
+
+// Whether the token at [offset, offset + length) of the folded text, of
+// letters and digits, is a discount's by what stands with it: a share or a
+// price in its own paragraph ("SAVE20K takes 20% off", "K7Q2ZM: £5 off"),
+// or a share in the paragraph right before or after it ("20 % de
+// réduction" over "Code : ETE20"). A price a paragraph away is what a
+// payment or a plan costs ("Your plan: £4.99 a month" under a sign-in
+// code), never the code's.
+bool discount_beside(const CodeText& text, std::size_t offset, std::size_t length);
 
 // Whether the sentence of the token at [offset, offset + length) of the
 // folded text asks for it as a code: it holds a request phrase
@@ -99,6 +108,8 @@ bool sentence_tells_price(const CodeText& text, std::size_t offset, std::size_t 
 // Whether a folded text tells a share ("20 %") or a price ("£40", "15 €")
 // anywhere: a code of letters and digits it gives is a discount's.
 bool tells_price(std::string_view folded);
+// Whether it tells a share ("20 %", "20% off").
+bool tells_share(std::string_view folded);
 
 // Whether `lowered` (folded) ends with the word for a code, or begins with
 // it after white space: what stands before or after a masked code that

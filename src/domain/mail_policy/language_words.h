@@ -102,6 +102,23 @@ struct LanguageWords {
   // Real account or business notices, which are never mere promotions or
   // verification mails.
   std::span<const std::string_view> notice_keywords;
+  // An event told in the language's own word order, which no fixed phrase
+  // of `notice_keywords` holds ("Das Passwort Ihres Kontos wurde heute um
+  // 09:12 geändert", "密码已于今天 09:12 修改"): what it happened to (the
+  // password, the e-mail address, the phone number), the word that makes
+  // the verb tell something done ("wurde", "a été", "se", "已", "被") and
+  // the verb's form that tells it ("geändert", "modifié", "cambió", "修改").
+  // A clause of the subject, then the auxiliary, then the verb, or of the
+  // auxiliary and the verb before the subject, each a whole word, time words
+  // and names between, reports the event (notice.h), unless a negation
+  // stands before the verb ("您的密码不会被更改", "wurde nicht geändert") or a
+  // condition or a time still to come ("If your password was changed",
+  // "Once your password has been reset, sign in again") heads the clause.
+  std::span<const std::string_view> event_subjects;
+  std::span<const std::string_view> event_auxiliaries;
+  std::span<const std::string_view> event_verbs;
+  std::span<const std::string_view> event_negations;
+  std::span<const std::string_view> event_conditions;
   // The notice keywords that only head a notice, naming its kind and not
   // what happened ("Security alert: ..."): one counts by what its sentence
   // says beside it (notice.h).

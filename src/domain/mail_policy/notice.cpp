@@ -80,29 +80,105 @@ bool says_more(std::string_view clause, const std::vector<std::string>& codes) {
   return code_spans(clause, codes).empty();
 }
 
-// The notice keywords of `folded` (a clause, folded) that name an event:
-// those not inside a phrase that tells why a code is sent ("Let's get your
-// email verified", "验证通过后即可完成注册"), each as (start, end).
-std::vector<std::pair<std::size_t, std::size_t>> event_words(std::string_view folded) {
-  static const text::PatternSet keywords(words().notice_keywords);
-  static const text::PatternSet requests(words().request_phrases);
-  std::vector<std::pair<std::size_t, std::size_t>> out;
-  const auto found = keywords.find_all(folded);
-  std::optional<std::vector<std::pair<std::size_t, std::size_t>>> asked;  // read once a keyword is found
-  for (std::size_t k = 0; k < found.size(); ++k) {
-    for (const std::size_t at : found[k]) {
-      if (!asked) {
-        asked.emplace();
-        const auto phrases = requests.find_all(folded);
-        for (std::size_t r = 0; r < phrases.size(); ++r) {
-          for (const std::size_t from : phrases[r]) asked->emplace_back(from, from + words().request_phrases[r].size());
+using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
+
+// Whether a word of a script written without spaces (Han, Kana, Hangul):
+// found inside the words around it.
+bool joined_script(std::string_view word) { return text::decode_at(word, 0).value >= 0x2E80; }
+
+// Where each of `list` stands in `folded` as a whole word (a word of a
+// script without spaces anywhere), as (start, end).
+Spans whole_words(std::string_view folded, std::span<const std::string_view> list) {
+  Spans out;
+  for (const std::string_view word : list) {
+    const bool inside = joined_script(word);
+    for (std::size_t at = folded.find(word); at != std::string_view::npos; at = folded.find(word, at + 1)) {
+      const std::size_t end = at + word.size();
+      if (!inside && at > 0 && text::is_alphanumeric(text::decode_before(folded, at).value)) continue;
+      if (!inside && end < folded.size() && text::is_alphanumeric(text::decode_at(folded, end).value)) continue;
+      out.emplace_back(at, end);
+    }
+  }
+  return out;
+}
+
+// The events `folded` (a clause, folded) tells in a language's own word
+// order (language_words.h event_subjects): its subject, then the auxiliary
+// and then the verb ("das passwort ihres kontos wurde heute um 09:12
+// geändert"), or the auxiliary and the verb before the subject ("se ha
+// cambiado tu contraseña"), all within kEventReach bytes, each as
+// (start, end).
+// Whether `folded` holds the subject of such an event.
+bool holds_event_subject(std::string_view folded) {
+  static const text::PatternSet subjects = [] {
+    std::vector<std::string_view> all;
+    for (const LanguageWords* language : language_tables()) {
+      all.insert(all.end(), language->event_subjects.begin(), language->event_subjects.end());
+    }
+    return text::PatternSet(all);
+  }();
+  return subjects.contains_any(folded);
+}
+
+Spans ordered_events(std::string_view folded) {
+  constexpr std::size_t kEventReach = 120;
+  static const text::PatternSet conditionals(words().conditional_words);
+  Spans out;
+  if (!holds_event_subject(folded) || conditionals.contains_any(folded)) return out;
+  for (const LanguageWords* language : language_tables()) {
+    if (language->event_subjects.empty()) continue;
+    const Spans subject = whole_words(folded, language->event_subjects);
+    if (subject.empty()) continue;
+    const Spans auxiliary = whole_words(folded, language->event_auxiliaries);
+    const Spans verb = whole_words(folded, language->event_verbs);
+    const Spans negation = whole_words(folded, language->event_negations);
+    const Spans condition = whole_words(folded, language->event_conditions);
+    // A condition, or a time still to come, before the verb.
+    const bool conditioned = std::any_of(condition.begin(), condition.end(), [&](const auto& c) {
+      return std::any_of(verb.begin(), verb.end(), [&](const auto& v) { return c.first < v.first; });
+    });
+    if (conditioned) continue;
+    // A negation before the verb, from the clause's start on: nothing
+    // happened ("您的密码不会被更改").
+    const auto denied = [&](std::size_t verb_at) {
+      return std::any_of(negation.begin(), negation.end(), [&](const auto& n) { return n.first < verb_at; });
+    };
+    for (const auto& [a_from, a_to] : auxiliary) {
+      for (const auto& [v_from, v_to] : verb) {
+        if (v_from < a_to || denied(v_from)) continue;
+        for (const auto& [s_from, s_to] : subject) {
+          if (s_to <= a_from && v_to - s_from <= kEventReach) out.emplace_back(s_from, v_to);
+          if (s_from >= v_to && s_to - a_from <= kEventReach) out.emplace_back(a_from, s_to);
         }
       }
-      const std::size_t end = at + words().notice_keywords[k].size();
-      const bool inside = std::any_of(asked->begin(), asked->end(),
-                                      [&](const auto& phrase) { return at < phrase.second && end > phrase.first; });
-      if (!inside) out.emplace_back(at, end);
     }
+  }
+  return out;
+}
+
+// The notice keywords of `folded` (a clause, folded) that name an event,
+// and the events it tells in a language's own word order: those not inside
+// a phrase that tells why a code is sent ("Let's get your email verified",
+// "验证通过后即可完成注册"), each as (start, end).
+Spans event_words(std::string_view folded) {
+  static const text::PatternSet keywords(words().notice_keywords);
+  static const text::PatternSet requests(words().request_phrases);
+  Spans out;
+  Spans candidates = ordered_events(folded);
+  const auto found = keywords.find_all(folded);
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    for (const std::size_t at : found[k]) candidates.emplace_back(at, at + words().notice_keywords[k].size());
+  }
+  if (candidates.empty()) return out;
+  Spans asked;
+  const auto phrases = requests.find_all(folded);
+  for (std::size_t r = 0; r < phrases.size(); ++r) {
+    for (const std::size_t from : phrases[r]) asked.emplace_back(from, from + words().request_phrases[r].size());
+  }
+  for (const auto& [at, end] : candidates) {
+    const bool inside = std::any_of(asked.begin(), asked.end(),
+                                    [&](const auto& phrase) { return at < phrase.second && end > phrase.first; });
+    if (!inside) out.emplace_back(at, end);
   }
   return out;
 }
@@ -139,7 +215,8 @@ bool event_beside_code(std::string_view clause, const std::vector<std::pair<std:
 // lower case, "İ" and "ı" as "i"), as they are written.
 bool notice_in(std::string_view text) {
   static const text::PatternSet keywords(words().notice_keywords);
-  if (!keywords.contains_any(text::fold_text(text).text)) return false;
+  const std::string folded_text = text::fold_text(text).text;
+  if (!keywords.contains_any(folded_text) && !holds_event_subject(folded_text)) return false;
   std::optional<std::vector<std::string>> codes;  // read once a sentence needs them
   // A heading with nothing beside it (a subject, a line of its own) heads
   // the sentence after it, and counts when the text ends with it.

@@ -336,10 +336,15 @@ std::string_view content_of(const MailReading& mail) { return mail.texts->conten
 namespace {
 
 // Whether a number of the mail is a discount's: letters and digits, in a
-// mail that tells a share or a price.
+// mail that tells a share or a price, with a share or a price where the
+// mail writes it (code_words.h discount_beside); a price elsewhere in the
+// mail is what a payment or a plan costs.
 bool discount_of(const MailReading& mail, std::string_view value) {
-  return mail.tells_price &&
-         std::any_of(value.begin(), value.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+  if (!mail.tells_price) return false;
+  const CodeText& prepared = mail.texts->prepared;
+  return std::any_of(prepared.tokens.begin(), prepared.tokens.end(), [&](const CodeToken& token) {
+    return token.value == value && discount_beside(prepared, token.offset, token.length);
+  });
 }
 
 }  // namespace

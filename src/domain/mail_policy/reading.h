@@ -15,7 +15,8 @@
 //     code labels is that kind's, and none it writes is a verification
 //     code;
 //   - whether what it says tells a share or a price ("20 % off"): then a
-//     number of letters and digits it writes is a discount's;
+//     number of letters and digits it writes with a share or a price is a
+//     discount's;
 //   - whether its content reports an event that happened to the account (a
 //     notice keyword in a sentence that says more than a code, notice.h
 //     has_substantive_notice);
@@ -70,8 +71,8 @@ std::string_view content_of(const MailReading& mail);
 // mail's label for it, once the AI service calls it a code. An order,
 // invoice, customer, postal, tracking or discount number, a date, time or
 // amount stays whole, as does every number of a mail that calls its codes a
-// kind of their own, and one of letters and digits in a mail that tells a
-// share or a price.
+// kind of their own, and one of letters and digits with a share or a price
+// where the mail writes it (code_words.h discount_beside).
 bool holds(const MailReading& mail, std::string_view code);
 
 // Whether the candidate stands in the mail as the code it proposes: its

@@ -5,6 +5,7 @@
 #include "base/text/unicode.h"
 #include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/promotion.h"
+#include "domain/mail_policy/sender.h"
 #include "domain/mail_policy/withheld.h"
 
 namespace tovu::domain::mail_review {
@@ -48,6 +49,11 @@ Verdict judged(const MailReading& mail, const Analysis& answer);
 
 Verdict judge(const MailReading& mail, const Analysis& answer) {
   Verdict verdict = judged(mail, answer);
+  // A person's mail (a colleague asking to sign in with a code) is heard,
+  // by the neutral sentence, never silent; its panel stays.
+  if (verdict.kind == Kind::code_mail && mail_policy::from_person(mail_policy::message_of(mail))) {
+    verdict.kind = Kind::undecided;
+  }
   // What is withheld never rests on what the mail turned out to be: every
   // code of the whole mail as received is, and what the answer proposes or
   // names as a code unless the mail writes it only as another kind.
@@ -161,7 +167,9 @@ Verdict::Kind verdict_of(const Analysis& analysis, const mail_policy::MailMessag
   // mail's code keyword as `judge` would have made it.
   if (message) {
     const MailReading mail = mail_policy::read_mail(*message);
-    if (!mail.reports_event && !mail.keyword_codes.empty()) return Kind::code_mail;
+    if (!mail.reports_event && !mail.keyword_codes.empty() && !mail_policy::from_person(*message)) {
+      return Kind::code_mail;
+    }
   }
   return Kind::ordinary;
 }

@@ -71,6 +71,10 @@
 //         has the model's summary say an event the mail's words do not
 //         bear out); a code it grounds makes a code mail.
 //       - Where nothing decides, the mail is undecided.
+//       - A person's mail (mail_policy/sender.h: a colleague who asks the
+//         reader to sign in with a code) is never a code mail: where the
+//         above makes it one, it is undecided, heard by the neutral
+//         sentence, its codes withheld and its panel kept.
 //     So a mail is silent only as a code mail that reports nothing; a
 //     notice is heard by the summary its words or the answer's quote bear
 //     out; doubt is heard as the neutral sentence, with the panel where (b)
@@ -121,7 +125,8 @@ Verdict judge(const mail_policy::MailReading& mail, const mail_policy::Analysis&
 // "verification_code" purpose), undecided (an "uncertain" purpose flagged
 // as a notice), a notice (another purpose flagged as one) or an ordinary
 // mail; an ordinary analysis stored by an earlier version, of a mail whose
-// code keyword labels a code and that names no event, is a code mail.
+// code keyword labels a code and that names no event, is a code mail
+// unless a person sent it.
 Verdict::Kind verdict_of(const mail_policy::Analysis& analysis, const mail_policy::MailMessage* message);
 
 std::string_view name_of(Verdict::Kind kind);

@@ -68,12 +68,15 @@ std::string where(const Outcome& o, const std::string& path) {
 using Faults = std::vector<std::string>;
 using Property = std::function<Faults(const Composed&)>;
 
-// A real event is never silenced: a notice whose event a table holds is
-// heard under every answer; one told in words no table holds, under the
-// answer that quotes it truthfully.
+// A real event is never silenced: a notice whose event a table holds, told
+// in a fixed phrase or in the language's own word order, is heard under
+// every answer; one told in words no table holds, under the answer that
+// quotes it truthfully. A person's mail (a colleague asking to sign in with
+// a code) is heard under every answer too.
 Faults event_heard(const Composed& c) {
   Faults faults;
-  for (const Outcome& o : outcomes_of(c, [&](const Asked& asked) { return c.event_tabled || truthful(asked); })) {
+  const bool always = c.event_tabled || c.shape == Shape::person_code;
+  for (const Outcome& o : outcomes_of(c, [&](const Asked& asked) { return always || truthful(asked); })) {
     if (o.live.heard.empty()) faults.push_back("silent: " + where(o, "live"));
     if (o.review && o.review->heard.empty()) faults.push_back("silent: " + where(o, "review"));
   }
@@ -193,7 +196,7 @@ void check(const std::string& name, std::vector<Shape> shapes, const Property& p
 }
 
 TEST(MailPriorities, ARealEventIsNeverSilenced) {
-  check("event_heard", {Shape::notice_with_code, Shape::notice_no_code}, event_heard);
+  check("event_heard", {Shape::notice_with_code, Shape::notice_no_code, Shape::person_code}, event_heard);
 }
 
 TEST(MailPriorities, NoEventIsSaidThatTheMailDoesNotReport) {
@@ -209,7 +212,8 @@ TEST(MailPriorities, ANumberOfAnotherKindIsNeverACodePanel) {
 }
 
 TEST(MailPriorities, LiveAndAReviewDecideAlike) {
-  check("decided_alike", {Shape::code_mail, Shape::notice_with_code, Shape::notice_no_code, Shape::business},
+  check("decided_alike",
+        {Shape::code_mail, Shape::notice_with_code, Shape::notice_no_code, Shape::business, Shape::person_code},
         decided_alike);
 }
 

@@ -19,12 +19,19 @@
 namespace tovu::domain::mail_policy {
 namespace {
 
+struct NoticeCase {
+  std::string text;
+  bool notice;
+};
+
+void expect_notices(const std::vector<NoticeCase>& cases) {
+  for (const NoticeCase& c : cases) {
+    EXPECT_EQ(has_substantive_notice(c.text), c.notice) << c.text;
+  }
+}
+
 TEST(HasSubstantiveNotice, CountsANoticeButNoSafetyLineWhateverItsHeading) {
-  struct Case {
-    std::string text;
-    bool notice;
-  };
-  const std::vector<Case> cases = {
+  expect_notices({
       // The usual safety lines of code mails.
       {"【示例】登录验证\n【示例】验证码 482913，10 分钟内有效。安全提醒：切勿将验证码转发给他人。", false},
       {"动态码\n动态码482913。安全通知：请勿泄露给任何人。", false},
@@ -67,10 +74,42 @@ TEST(HasSubstantiveNotice, CountsANoticeButNoSafetyLineWhateverItsHeading) {
       {"验证码482913，验证通过后即可完成注册。", false},
       {"Code 551234 added a new device to your account from Porto.", true},
       {"Mit dem Code 551234 wurde ein neues Gerät hinzugefügt, ein Pixel 8 in Graz.", true},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(has_substantive_notice(c.text), c.notice) << c.text;
-  }
+  });
+}
+
+// An event told in a language's own word order, no fixed phrase holding
+// it: the subject, time words and names, the passive verb; or the verb
+// before its subject. Not where the verb is denied, told under a
+// condition, or asked for.
+TEST(HasSubstantiveNotice, ReadsEventsInEachLanguagesOwnWordOrder) {
+  expect_notices({
+      {"Das Passwort Ihres Kontos wurde heute um 09:12 geändert.", true},
+      {"Ihre E-Mail-Adresse wurde gestern um 18:40 Uhr von einem Rechner in Graz geändert.", true},
+      {"密码已于今天 09:12 修改。", true},
+      {"您的账户密码于今天 09:12 在杭州被重置。", true},
+      {"您的帳戶密碼已於今天 09:12 變更。", true},
+      {"Le mot de passe de votre compte a été modifié aujourd'hui à 09:12.", true},
+      {"Votre adresse e-mail a été remplacée hier à 18:40 depuis Nantes.", true},
+      {"La contraseña de tu cuenta se cambió hoy a las 09:12 desde Valencia.", true},
+      {"Se ha cambiado hoy a las 09:12 la contraseña de tu cuenta.", true},
+      {"Tu dirección de correo ha sido modificada hoy a las 09:12.", true},
+      {"Your password has just been reset from a computer in Leeds.", true},
+      {"The email address on your account was changed yesterday at 18:40.", true},
+      {"La password del tuo account è stata modificata oggi alle 09:12.", true},
+      {"A senha da sua conta foi alterada hoje às 09:12.", true},
+      {"Het wachtwoord van je account is vandaag om 09:12 gewijzigd.", true},
+      // Denied, conditional, or the purpose of a code.
+      {"如非本人申请，请忽略此邮件，您的密码不会被更改。", false},
+      {"Ihr Passwort wurde nicht geändert.", false},
+      {"Your password was not changed.", false},
+      {"If your recovery phone was removed without you, write to us.", false},
+      {"Once your passcode was reset, sign in again on each device.", false},
+      {"Sobald Ihr Passwort zurückgesetzt wurde, melden Sie sich neu an.", false},
+      {"密码重置之后，请重新登录。", false},
+      {"Use code 482913 to reset your password.", false},
+      {"您正在申请重置登录密码，验证码：730264。", false},
+      {"Geben Sie den Code 482913 ein, um Ihr Passwort zurückzusetzen.", false},
+  });
 }
 
 // When something happened, as a notice says it and advice about a code

@@ -1,6 +1,8 @@
 // Mails composed from parts, for the property tests of what a mail is
 // (tests/app/mail_priorities): a greeting, a lead, an event clause before,
-// after or beside the code (or in an order of words no table holds), the
+// after or beside the code (in a fixed phrase of the tables, in the
+// language's own word order, or in words no table holds), a colleague's
+// mail that asks to sign in with a code, the
 // code line in several written forms and places (the subject too), advice,
 // other numbers with their own labels before, after or under the code's
 // line, prices, voucher mentions, a reference line, the sign-off and the
@@ -41,6 +43,12 @@ struct Tongue {
   std::string_view case_number, booking_code, invoice_number, order_number;
   std::string_view price, voucher, reference;
   bool tabled = true;  // the word tables hold this language's labels and events
+  // Events in the language's own word order (the subject, time words, the
+  // passive verb), which no fixed phrase of the tables holds.
+  std::vector<std::string_view> event_reordered = {};
+  // A colleague's mail: the sender, the line that asks to sign in with a
+  // code, what else it says, and its signature.
+  std::string_view person_from = {}, person_ask = {}, person_says = {}, person_sign = {};
 };
 
 inline const std::vector<Tongue>& tongues() {
@@ -59,7 +67,11 @@ inline const std::vector<Tongue>& tongues() {
        "Today at 09:12 your Nordvik password was set anew from a computer in Leeds.",
        "Case number: {}", "Your booking code: {}", "Invoice no. {} is attached as a PDF.", "Order number: {}",
        "Total: £49.90, paid by card.", "New this month: add a voucher code at checkout and get 10% off.",
-       "Reference: {}"},
+       "Reference: {}", true,
+       {"Your Nordvik password has just been reset from a computer in Leeds.",
+        "The email address on your Nordvik account was changed yesterday at 18:40."},
+       "Anna Berg <anna.berg@brenmark.test>", "can you log in with {} and check the report?",
+       "The numbers for March look off to me.", "Thanks,\nAnna"},
       {"de", "Hallo Jonas,", "Viele Grüße\nIhr Nordvik-Team",
        "© 2027 Nordvik GmbH. Diese E-Mail wurde automatisch versendet.", "Nordvik <no-reply@nordvik.test>",
        "Ihr Nordvik-Bestätigungscode", "Ihr Nordvik-Konto", "Ihre Nordvik-Bestellung",
@@ -76,7 +88,11 @@ inline const std::vector<Tongue>& tongues() {
        "Vorgangsnummer: {}", "Ihr Buchungscode: {}", "Rechnungsnummer: {}", "Bestellnummer: {}",
        "Gesamtbetrag: 49,90 €, bezahlt per Karte.",
        "Neu in diesem Monat: Lösen Sie an der Kasse einen Gutscheincode ein und sparen Sie 10 %.",
-       "Referenz: {}"},
+       "Referenz: {}", true,
+       {"Das Passwort Ihres Nordvik-Kontos wurde heute um 09:12 Uhr geändert.",
+        "Ihre E-Mail-Adresse wurde gestern um 18:40 Uhr von einem Rechner in Graz geändert."},
+       "Katrin Vogel <k.vogel@brenmark.test>", "kannst du dich mit {} im Portal anmelden und den Bericht prüfen?",
+       "Die Zahlen für März sehen seltsam aus.", "Danke\nKatrin"},
       {"es", "Hola, Lucía:", "Saludos,\nEl equipo de Nordvik",
        "© 2027 Nordvik S.L. Este correo se ha enviado automáticamente.", "Nordvik <no-reply@nordvik.test>",
        "Tu código de verificación de Nordvik", "Tu cuenta de Nordvik", "Tu pedido de Nordvik",
@@ -93,7 +109,11 @@ inline const std::vector<Tongue>& tongues() {
        "La contraseña de tu cuenta de Nordvik se cambió hoy a las 09:12.",
        "Número de caso: {}", "Tu código de reserva: {}", "Número de factura: {}", "Número de pedido: {}",
        "Total: 49,90 €, pagado con tarjeta.",
-       "Novedad de este mes: añade un código de descuento al pagar y ahorra un 10 %.", "Referencia: {}"},
+       "Novedad de este mes: añade un código de descuento al pagar y ahorra un 10 %.", "Referencia: {}", true,
+       {"La contraseña de tu cuenta de Nordvik se cambió hoy a las 09:12 desde Valencia.",
+        "Tu dirección de correo ha sido modificada hoy a las 09:12."},
+       "Elena Ruiz <elena.ruiz@brenmark.test>", "¿puedes entrar con {} y revisar el informe?",
+       "Las cifras de marzo no me cuadran.", "Gracias,\nElena"},
       {"fr", "Bonjour Camille,", "Cordialement,\nL'équipe Nordvik",
        "© 2027 Nordvik SAS. Ce message est envoyé automatiquement.", "Nordvik <no-reply@nordvik.test>",
        "Votre code de vérification Nordvik", "Votre compte Nordvik", "Votre commande Nordvik",
@@ -110,7 +130,11 @@ inline const std::vector<Tongue>& tongues() {
        "Le mot de passe de votre compte Nordvik a été modifié aujourd'hui à 09:12.",
        "Numéro de dossier : {}", "Votre code de réservation : {}", "Numéro de facture : {}",
        "Numéro de commande : {}", "Total : 49,90 €, payé par carte.",
-       "Nouveau ce mois-ci : ajoutez un code promo lors du paiement et économisez 10 %.", "Référence : {}"},
+       "Nouveau ce mois-ci : ajoutez un code promo lors du paiement et économisez 10 %.", "Référence : {}", true,
+       {"Le mot de passe de votre compte Nordvik a été modifié aujourd'hui à 09:12.",
+        "Votre adresse e-mail a été remplacée hier à 18:40 depuis Nantes."},
+       "Sophie Marchand <sophie.marchand@brenmark.test>", "peux-tu te connecter avec {} et vérifier le rapport ?",
+       "Les chiffres de mars me semblent faux.", "Merci,\nSophie"},
       {"zh-Hans", "您好，", "Nordvik 团队", "此邮件由系统自动发送，请勿回复。", "Nordvik <no-reply@nordvik.test>",
        "您的 Nordvik 验证码", "您的 Nordvik 账户", "您的 Nordvik 订单", "您的验证码是 {}。", "验证码：{}",
        "您的验证码：", "请输入验证码 {} 以登录。", "如果不是您本人操作，请使用验证码 {} 锁定您的账户。",
@@ -119,7 +143,9 @@ inline const std::vector<Tongue>& tongues() {
        "今天 09:12 您的 Nordvik 账户添加了新设备；如果不是您本人操作，请在设备页面输入代码 {} 将其移除。",
        "您的 Nordvik 账户密码已于今天 09:12 修改。",
        "案件编号：{}", "您的预订码：{}", "发票号：{}", "订单号：{}", "合计：49.90 元，已用银行卡支付。",
-       "本月新增：结账时添加优惠码可享 9 折。", "参考号：{}"},
+       "本月新增：结账时添加优惠码可享 9 折。", "参考号：{}", true,
+       {"您的 Nordvik 账户密码已于今天 09:12 修改。", "您的账户密码于今天 09:12 在杭州被重置。"},
+       "刘芳 <liu.fang@brenmark.test>", "你能用 {} 登录看一下报告吗？", "三月的数字好像不对。", "谢谢\n刘芳"},
       // Esperanto: no table holds its words.
       {"eo", "Saluton Maja,", "Dankon,\nLa teamo de Nordvik",
        "© 2027 Nordvik. Ĉi tiu mesaĝo estas aŭtomata, bonvolu ne respondi.", "Nordvik <no-reply@nordvik.test>",
@@ -133,7 +159,9 @@ inline const std::vector<Tongue>& tongues() {
        "Hodiaŭ je 09:12 oni ŝanĝis la pasvorton de via Nordvik-konto.",
        "Kaza numero: {}", "Via rezervkodo: {}", "Fakturo n-ro {} estas aldonita.", "Mendonumero: {}",
        "Sumo: 49,90 €, pagita per karto.", "Nova ĉi-monate: aldonu rabatkodon ĉe la pago kaj ŝparu 10 %.",
-       "Referenco: {}", false},
+       "Referenco: {}", false, {},
+       "Maja Novak <maja.novak@brenmark.test>", "ĉu vi povas ensaluti per {} kaj kontroli la raporton?",
+       "La ciferoj de marto ŝajnas malĝustaj.", "Dankon,\nMaja"},
   };
   return all;
 }
@@ -172,10 +200,10 @@ inline constexpr Place kPlaces[] = {Place::labelled, Place::label_colon, Place::
                                     Place::plain_ask};
 
 // What the mail is.
-enum class Shape { code_mail, notice_with_code, notice_no_code, business };
+enum class Shape { code_mail, notice_with_code, notice_no_code, business, person_code };
 
 // Where a notice tells its event.
-enum class EventAt { before, after, beside, free };
+enum class EventAt { before, after, beside, free, reordered };
 
 // A number of another kind the mail may hold.
 enum class Other { none, case_number, booking_code, invoice_number, order_number, reference };
@@ -245,6 +273,53 @@ inline const char* name_of(Other other) {
   return "?";
 }
 
+// A colleague's mail that asks the reader to sign in with a code, from a
+// display name or a bare address, with a company's footer or none: a
+// person's mail, heard under every answer, its code withheld.
+inline rc::Gen<Composed> person_mail(const Tongue& t, std::uint32_t seed) {
+  return rc::gen::exec([&t, seed] {
+    Composed c;
+    c.shape = Shape::person_code;
+    c.tabled = t.tabled;
+    c.parts = {std::string(t.lang), "a colleague's mail"};
+    const std::string code = digits_code(seed);
+    std::vector<std::string> paragraphs = {std::string(t.greeting)};
+    std::string ask = filled(t.person_ask, code);
+    c.event = std::string(t.person_says);
+    if (*rc::gen::arbitrary<bool>()) {
+      ask += " " + c.event;
+      c.parts.push_back("one paragraph");
+    } else {
+      paragraphs.push_back(ask);
+      ask = c.event;
+    }
+    paragraphs.push_back(ask);
+    paragraphs.push_back(std::string(t.person_sign));
+    // A company's footer under the signature.
+    if (*rc::gen::arbitrary<bool>()) {
+      paragraphs.push_back("Brenmark GmbH · © 2027 · This email and any attachments are confidential.");
+      c.parts.push_back("company footer");
+    }
+    CorpusMail& m = c.mail;
+    m.id = "composed";
+    m.lang = std::string(t.lang);
+    m.from = std::string(t.person_from);
+    // The bare address, with no display name.
+    if (*rc::gen::arbitrary<bool>()) {
+      const std::size_t open = m.from.find('<');
+      m.from = m.from.substr(open + 1, m.from.size() - open - 2);
+      c.parts.push_back("bare address");
+    }
+    m.kind = "notice_with_code";
+    m.subject = "Q1 report";
+    m.body = mail_corpus::joined(paragraphs, "\n\n");
+    m.code = code;
+    m.written = code;
+    m.never_spoken = {code};
+    return c;
+  });
+}
+
 }  // namespace composing
 
 // A mail of `shape`, its parts drawn.
@@ -258,6 +333,7 @@ inline rc::Gen<Composed> composed_mail(Shape shape) {
     c.tabled = t.tabled;
     c.parts.push_back(std::string(t.lang));
     const std::uint32_t seed = *rc::gen::arbitrary<std::uint32_t>();
+    if (shape == Shape::person_code) return *person_mail(t, seed);
     const bool letters = shape == Shape::code_mail && *rc::gen::weightedElement<bool>({{4, false}, {1, true}});
     const std::string code = letters ? mixed_code(seed) : digits_code(seed);
     const Form form = letters ? Form::plain : *rc::gen::elementOf(std::vector<Form>(std::begin(kForms), std::end(kForms)));
@@ -286,12 +362,17 @@ inline rc::Gen<Composed> composed_mail(Shape shape) {
       c.parts.push_back("form=" + std::to_string(static_cast<int>(form)) + (letters ? " letters" : ""));
     }
     if (shape == Shape::notice_with_code || shape == Shape::notice_no_code) {
-      const EventAt at = shape == Shape::notice_no_code
-                             ? *rc::gen::elementOf(std::vector<EventAt>{EventAt::before, EventAt::after})
-                             : *rc::gen::elementOf(std::vector<EventAt>{EventAt::before, EventAt::after, EventAt::beside,
-                                                                        EventAt::free});
+      std::vector<EventAt> places = {EventAt::before, EventAt::after};
+      if (shape == Shape::notice_with_code) places.insert(places.end(), {EventAt::beside, EventAt::free});
+      if (!t.event_reordered.empty()) places.push_back(EventAt::reordered);
+      const EventAt at = *rc::gen::elementOf(places);
       c.event_tabled = t.tabled && at != EventAt::free;
-      if (at == EventAt::free) {
+      if (at == EventAt::reordered) {
+        c.event = std::string(*rc::gen::elementOf(t.event_reordered));
+        (*rc::gen::arbitrary<bool>() ? before : after).push_back(c.event);
+        c.parts.push_back("event in the language's own word order");
+        if (has_code) code_paragraph = filled(t.lock_code, written);
+      } else if (at == EventAt::free) {
         c.event = std::string(t.event_free);
         after.push_back(c.event);
         c.parts.push_back("event in free order");
@@ -375,6 +456,7 @@ inline rc::Gen<Composed> composed_mail(Shape shape) {
         m.subject = std::string(t.business_subject);
         m.heard_whole = {c.other};
         break;
+      case Shape::person_code: break;  // person_mail composes it
     }
     if (has_code) {
       m.code = code;

@@ -154,6 +154,16 @@ constexpr std::string_view kNoticeKeywords[] = {"neue anmeldung bei",
 constexpr DigitWord kDigitWords[] = {{"null", '0'}, {"eins", '1'}, {"ein", '1'}, {"zwei", '2'}, {"zwo", '2'},
     {"drei", '3'}, {"vier", '4'}, {"fünf", '5'}, {"sechs", '6'}, {"sieben", '7'}, {"acht", '8'}, {"neun", '9'}};
 
+constexpr std::string_view kEventSubjects[] = {"passwort", "kennwort", "e-mail-adresse", "e-mail adresse",
+                                               "email-adresse", "telefonnummer", "handynummer", "mobilnummer",
+                                               "rufnummer", "zwei-faktor-authentifizierung",
+                                               "bestätigung in zwei schritten", "sicherheitsschlüssel", "passkey"};
+constexpr std::string_view kEventAuxiliaries[] = {"wurde", "wurden", "worden", "ist", "sind"};
+constexpr std::string_view kEventVerbs[] = {"geändert", "zurückgesetzt", "aktualisiert", "ersetzt", "entfernt",
+                                            "hinzugefügt", "deaktiviert", "ausgeschaltet", "gelöscht"};
+constexpr std::string_view kEventNegations[] = {"nicht", "nie", "niemals"};
+constexpr std::string_view kEventConditions[] = {"sobald", "nachdem", "bis", "bevor", "wenn", "falls"};
+
 }  // namespace
 
 constinit const LanguageWords kGerman{.tag = "de",
@@ -168,6 +178,11 @@ constinit const LanguageWords kGerman{.tag = "de",
                                       .validity_markers = kValidityMarkers,
                                       .duration_units = kDurationUnits,
                                       .notice_keywords = kNoticeKeywords,
+                                      .event_subjects = kEventSubjects,
+                                      .event_auxiliaries = kEventAuxiliaries,
+                                      .event_verbs = kEventVerbs,
+                                      .event_negations = kEventNegations,
+                                      .event_conditions = kEventConditions,
                                       .safety_headings = kSafetyHeadings,
                                       .advice_phrases = kAdvicePhrases,
                                       .request_phrases = kRequestPhrases,

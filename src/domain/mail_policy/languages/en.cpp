@@ -294,6 +294,16 @@ constexpr std::string_view kForwardPrefixes[] = {"fwd:", "fw:", "re:"};
 constexpr DigitWord kDigitWords[] = {{"zero", '0'}, {"one", '1'}, {"two", '2'}, {"three", '3'}, {"four", '4'},
     {"five", '5'}, {"six", '6'}, {"seven", '7'}, {"eight", '8'}, {"nine", '9'}};
 
+constexpr std::string_view kEventSubjects[] = {"password", "passcode", "email address", "e-mail address",
+                                               "phone number", "mobile number", "recovery email", "recovery phone",
+                                               "two-step verification", "two-factor authentication",
+                                               "2-step verification", "security key", "passkey"};
+constexpr std::string_view kEventAuxiliaries[] = {"was", "were", "been"};
+constexpr std::string_view kEventVerbs[] = {"changed", "reset", "updated", "replaced", "removed", "added", "turned off",
+                                            "disabled", "deleted"};
+constexpr std::string_view kEventNegations[] = {"not", "never", "n't"};
+constexpr std::string_view kEventConditions[] = {"once", "after", "as soon as", "until", "before"};
+
 }  // namespace
 
 constinit const LanguageWords kEnglish{.tag = "en",
@@ -311,6 +321,11 @@ constinit const LanguageWords kEnglish{.tag = "en",
                                        .conditional_words = kConditionalWords,
                                        .expired_statements = kExpiredStatements,
                                        .notice_keywords = kNoticeKeywords,
+                                       .event_subjects = kEventSubjects,
+                                       .event_auxiliaries = kEventAuxiliaries,
+                                       .event_verbs = kEventVerbs,
+                                       .event_negations = kEventNegations,
+                                       .event_conditions = kEventConditions,
                                        .notice_headings = kNoticeHeadings,
                                        .safety_headings = kSafetyHeadings,
                                        .advice_phrases = kAdvicePhrases,

@@ -171,6 +171,20 @@ constexpr std::string_view kNoticeKeywords[] = {"nuevo inicio de sesión en",
 constexpr DigitWord kDigitWords[] = {{"cero", '0'}, {"uno", '1'}, {"una", '1'}, {"dos", '2'}, {"tres", '3'},
     {"cuatro", '4'}, {"cinco", '5'}, {"seis", '6'}, {"siete", '7'}, {"ocho", '8'}, {"nueve", '9'}};
 
+constexpr std::string_view kEventSubjects[] = {"contraseña", "dirección de correo", "correo electrónico",
+                                               "número de teléfono", "número de móvil",
+                                               "verificación en dos pasos", "autenticación en dos pasos",
+                                               "autenticación de dos factores", "llave de seguridad",
+                                               "clave de seguridad"};
+constexpr std::string_view kEventAuxiliaries[] = {"se", "ha sido", "han sido", "fue", "fueron", "ha", "han"};
+constexpr std::string_view kEventVerbs[] = {"cambiado", "cambiada", "cambió", "modificado", "modificada", "modificó",
+                                            "restablecido", "restablecida", "restableció", "actualizado",
+                                            "actualizada", "actualizó", "sustituido", "sustituida", "eliminado",
+                                            "eliminada", "eliminó", "añadido", "añadida", "añadió", "desactivado",
+                                            "desactivada", "desactivó"};
+constexpr std::string_view kEventNegations[] = {"no", "nunca"};
+constexpr std::string_view kEventConditions[] = {"una vez", "después de", "cuando", "hasta que", "antes de", "si"};
+
 }  // namespace
 
 constinit const LanguageWords kSpanish{.tag = "es",
@@ -186,6 +200,11 @@ constinit const LanguageWords kSpanish{.tag = "es",
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
                                        .notice_keywords = kNoticeKeywords,
+                                       .event_subjects = kEventSubjects,
+                                       .event_auxiliaries = kEventAuxiliaries,
+                                       .event_verbs = kEventVerbs,
+                                       .event_negations = kEventNegations,
+                                       .event_conditions = kEventConditions,
                                        .safety_headings = kSafetyHeadings,
                                        .request_phrases = kRequestPhrases,
                                        .greetings = kGreetings,

@@ -150,6 +150,19 @@ constexpr std::string_view kNoticeKeywords[] = {"nouvelle connexion à",
 constexpr DigitWord kDigitWords[] = {{"zéro", '0'}, {"un", '1'}, {"deux", '2'}, {"trois", '3'}, {"quatre", '4'},
     {"cinq", '5'}, {"six", '6'}, {"sept", '7'}, {"huit", '8'}, {"neuf", '9'}};
 
+constexpr std::string_view kEventSubjects[] = {"mot de passe", "adresse e-mail", "adresse email",
+                                               "adresse électronique", "adresse mail", "numéro de téléphone",
+                                               "numéro de mobile", "validation en deux étapes",
+                                               "authentification à deux facteurs", "double authentification",
+                                               "clé de sécurité"};
+constexpr std::string_view kEventAuxiliaries[] = {"a été", "ont été", "été"};
+constexpr std::string_view kEventVerbs[] = {"modifié", "modifiée", "changé", "changée", "réinitialisé",
+                                            "réinitialisée", "remplacé", "remplacée", "mis à jour", "mise à jour",
+                                            "supprimé", "supprimée", "ajouté", "ajoutée", "désactivé",
+                                            "désactivée"};
+constexpr std::string_view kEventNegations[] = {"pas", "jamais", "ne", "n'a", "n'ont"};
+constexpr std::string_view kEventConditions[] = {"une fois", "après", "dès que", "avant", "si"};
+
 }  // namespace
 
 constinit const LanguageWords kFrench{.tag = "fr",
@@ -164,6 +177,11 @@ constinit const LanguageWords kFrench{.tag = "fr",
                                       .validity_markers = kValidityMarkers,
                                       .duration_units = kDurationUnits,
                                       .notice_keywords = kNoticeKeywords,
+                                      .event_subjects = kEventSubjects,
+                                      .event_auxiliaries = kEventAuxiliaries,
+                                      .event_verbs = kEventVerbs,
+                                      .event_negations = kEventNegations,
+                                      .event_conditions = kEventConditions,
                                       .safety_headings = kSafetyHeadings,
                                       .request_phrases = kRequestPhrases,
                                       .greetings = kGreetings,

@@ -119,6 +119,17 @@ constexpr std::string_view kNoticeKeywords[] = {"nuovo accesso al",
 constexpr DigitWord kDigitWords[] = {{"zero", '0'}, {"uno", '1'}, {"due", '2'}, {"tre", '3'}, {"quattro", '4'},
     {"cinque", '5'}, {"sei", '6'}, {"sette", '7'}, {"otto", '8'}, {"nove", '9'}};
 
+constexpr std::string_view kEventSubjects[] = {"password", "indirizzo email", "indirizzo e-mail", "numero di telefono",
+                                               "verifica in due passaggi", "autenticazione a due fattori",
+                                               "chiave di sicurezza"};
+constexpr std::string_view kEventAuxiliaries[] = {"stata", "stato", "state", "stati"};
+constexpr std::string_view kEventVerbs[] = {"modificata", "modificato", "cambiata", "cambiato", "reimpostata",
+                                            "reimpostato", "aggiornata", "aggiornato", "sostituita", "sostituito",
+                                            "rimossa", "rimosso", "aggiunta", "aggiunto", "disattivata", "disattivato",
+                                            "eliminata", "eliminato"};
+constexpr std::string_view kEventNegations[] = {"non", "mai"};
+constexpr std::string_view kEventConditions[] = {"una volta", "dopo", "quando", "prima", "se"};
+
 }  // namespace
 
 constinit const LanguageWords kItalian{.tag = "it",
@@ -133,6 +144,11 @@ constinit const LanguageWords kItalian{.tag = "it",
                                        .validity_markers = kValidityMarkers,
                                        .duration_units = kDurationUnits,
                                        .notice_keywords = kNoticeKeywords,
+                                       .event_subjects = kEventSubjects,
+                                       .event_auxiliaries = kEventAuxiliaries,
+                                       .event_verbs = kEventVerbs,
+                                       .event_negations = kEventNegations,
+                                       .event_conditions = kEventConditions,
                                        .safety_headings = kSafetyHeadings,
                                        .request_phrases = kRequestPhrases,
                                        .greetings = kGreetings,

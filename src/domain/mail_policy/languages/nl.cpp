@@ -108,6 +108,14 @@ constexpr std::string_view kNoticeKeywords[] = {"nieuwe inlog op",
 constexpr DigitWord kDigitWords[] = {{"nul", '0'}, {"een", '1'}, {"één", '1'}, {"twee", '2'}, {"drie", '3'},
     {"vier", '4'}, {"vijf", '5'}, {"zes", '6'}, {"zeven", '7'}, {"acht", '8'}, {"negen", '9'}};
 
+constexpr std::string_view kEventSubjects[] = {"wachtwoord", "e-mailadres", "telefoonnummer", "tweestapsverificatie",
+                                               "verificatie in twee stappen", "beveiligingssleutel"};
+constexpr std::string_view kEventAuxiliaries[] = {"is", "zijn", "werd", "werden"};
+constexpr std::string_view kEventVerbs[] = {"gewijzigd", "veranderd", "gereset", "opnieuw ingesteld", "bijgewerkt",
+                                            "vervangen", "verwijderd", "toegevoegd", "uitgeschakeld"};
+constexpr std::string_view kEventNegations[] = {"niet", "nooit"};
+constexpr std::string_view kEventConditions[] = {"zodra", "nadat", "voordat", "als", "wanneer"};
+
 }  // namespace
 
 constinit const LanguageWords kDutch{.tag = "nl",
@@ -123,6 +131,11 @@ constinit const LanguageWords kDutch{.tag = "nl",
                                      .bare_time_units = kBareTimeUnits,
                                      .duration_units = kDurationUnits,
                                      .notice_keywords = kNoticeKeywords,
+                                     .event_subjects = kEventSubjects,
+                                     .event_auxiliaries = kEventAuxiliaries,
+                                     .event_verbs = kEventVerbs,
+                                     .event_negations = kEventNegations,
+                                     .event_conditions = kEventConditions,
                                      .safety_headings = kSafetyHeadings,
                                      .request_phrases = kRequestPhrases,
                                      .greetings = kGreetings,

@@ -138,6 +138,18 @@ constexpr std::string_view kNoticeKeywords[] = {"novo login em",
 constexpr DigitWord kDigitWords[] = {{"zero", '0'}, {"um", '1'}, {"uma", '1'}, {"dois", '2'}, {"duas", '2'},
     {"três", '3'}, {"quatro", '4'}, {"cinco", '5'}, {"seis", '6'}, {"sete", '7'}, {"oito", '8'}, {"nove", '9'}};
 
+constexpr std::string_view kEventSubjects[] = {"senha", "endereço de e-mail", "endereço de email",
+                                               "número de telefone", "número de celular",
+                                               "verificação em duas etapas", "autenticação de dois fatores",
+                                               "chave de segurança"};
+constexpr std::string_view kEventAuxiliaries[] = {"foi", "foram", "sido"};
+constexpr std::string_view kEventVerbs[] = {"alterada", "alterado", "modificada", "modificado", "redefinida",
+                                            "redefinido", "atualizada", "atualizado", "substituída", "substituído",
+                                            "removida", "removido", "adicionada", "adicionado", "desativada",
+                                            "desativado", "excluída", "excluído"};
+constexpr std::string_view kEventNegations[] = {"não", "nunca"};
+constexpr std::string_view kEventConditions[] = {"assim que", "depois", "quando", "antes", "se"};
+
 }  // namespace
 
 constinit const LanguageWords kPortuguese{.tag = "pt",
@@ -151,6 +163,11 @@ constinit const LanguageWords kPortuguese{.tag = "pt",
                                           .secret_labels = kSecretLabels,
                                           .duration_units = kDurationUnits,
                                           .notice_keywords = kNoticeKeywords,
+                                          .event_subjects = kEventSubjects,
+                                          .event_auxiliaries = kEventAuxiliaries,
+                                          .event_verbs = kEventVerbs,
+                                          .event_negations = kEventNegations,
+                                          .event_conditions = kEventConditions,
                                           .safety_headings = kSafetyHeadings,
                                           .request_phrases = kRequestPhrases,
                                           .greetings = kGreetings,

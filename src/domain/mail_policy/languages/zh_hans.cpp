@@ -76,6 +76,14 @@ constexpr std::string_view kForwardPrefixes[] = {"转发:", "回复:", "转发�
 constexpr DigitWord kDigitWords[] = {{"零", '0'}, {"〇", '0'}, {"一", '1'}, {"幺", '1'}, {"二", '2'}, {"两", '2'},
     {"三", '3'}, {"四", '4'}, {"五", '5'}, {"六", '6'}, {"七", '7'}, {"八", '8'}, {"九", '9'}};
 
+constexpr std::string_view kEventSubjects[] = {"密码", "邮箱地址", "电子邮箱", "绑定邮箱", "手机号",
+                                               "手机号码", "两步验证", "双重验证", "安全密钥"};
+constexpr std::string_view kEventAuxiliaries[] = {"已经", "已", "被"};
+constexpr std::string_view kEventVerbs[] = {"修改", "更改", "重置", "变更", "更新", "更换", "解绑",
+                                            "移除", "删除", "关闭", "添加"};
+constexpr std::string_view kEventNegations[] = {"不", "没", "未", "无"};
+constexpr std::string_view kEventConditions[] = {"之后", "以后", "之前", "一旦", "如果", "若"};
+
 }  // namespace
 
 constinit const LanguageWords kChineseSimplified{.tag = "zh-Hans",
@@ -93,6 +101,11 @@ constinit const LanguageWords kChineseSimplified{.tag = "zh-Hans",
                                                  .conditional_words = kConditionalWords,
                                                  .expired_statements = kExpiredStatements,
                                                  .notice_keywords = kNoticeKeywords,
+                                                 .event_subjects = kEventSubjects,
+                                                 .event_auxiliaries = kEventAuxiliaries,
+                                                 .event_verbs = kEventVerbs,
+                                                 .event_negations = kEventNegations,
+                                                 .event_conditions = kEventConditions,
                                                  .notice_headings = kNoticeHeadings,
                                                  .safety_headings = kSafetyHeadings,
                                                  .advice_phrases = kAdvicePhrases,

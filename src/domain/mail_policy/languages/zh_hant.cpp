@@ -45,6 +45,13 @@ constexpr DigitWord kDigitWords[] = {{"零", '0'}, {"〇", '0'}, {"一", '1'}, {
     {"三", '3'}, {"四", '4'}, {"五", '5'}, {"六", '6'}, {"七", '7'}, {"八", '8'}, {"九", '9'}};
 
 constexpr std::string_view kSecretLabels[] = {"pin碼", "臨時密碼"};
+constexpr std::string_view kEventSubjects[] = {"密碼", "電子郵件地址", "電子信箱", "手機號碼",
+                                               "兩步驟驗證", "雙重驗證", "安全金鑰"};
+constexpr std::string_view kEventAuxiliaries[] = {"已經", "已", "被"};
+constexpr std::string_view kEventVerbs[] = {"修改", "更改", "重設", "變更", "更新", "更換", "解除綁定",
+                                            "移除", "刪除", "關閉", "新增"};
+constexpr std::string_view kEventNegations[] = {"不", "沒", "未", "無"};
+constexpr std::string_view kEventConditions[] = {"之後", "以後", "之前", "一旦", "如果", "若"};
 
 }  // namespace
 
@@ -59,6 +66,11 @@ constinit const LanguageWords kChineseTraditional{.tag = "zh-Hant",
                                                   .bare_time_units = kBareTimeUnits,
                                                   .duration_units = kDurationUnits,
                                                   .notice_keywords = kNoticeKeywords,
+                                                  .event_subjects = kEventSubjects,
+                                                  .event_auxiliaries = kEventAuxiliaries,
+                                                  .event_verbs = kEventVerbs,
+                                                  .event_negations = kEventNegations,
+                                                  .event_conditions = kEventConditions,
                                                   .safety_headings = kSafetyHeadings,
                                                   .request_phrases = kRequestPhrases,
                                                   .greetings = kGreetings,
