@@ -240,6 +240,9 @@ TEST(WithheldCodes, AreFoundUnderEveryLabelAndInEveryPartOfTheMail) {
        mail("Sign in", "Your verification code: 482913", "482913 Velmora <no-reply@velmora.example>"), {"482913"}},
       {"letters and digits as the sender's name and in the body",
        mail("Sign in", "Your verification code: X7Q2ZK", "X7Q2ZK Velmora <no-reply@velmora.example>"), {"X7Q2ZK"}},
+      {"a code after a number of another kind its label names",
+       mail("Ihr Bestätigungscode", "Ihr Bestätigungscode für die Vertragsnummer 50921187 lautet 662345."),
+       {"662345"}},
       // What stays whole: a PIN that was changed names no code; a sender
       // whose name holds a year or a short number.
       {"a PIN changed", mail("Your card", "Your PIN was changed on 2026-03-04."), {}},

@@ -8,7 +8,7 @@ constexpr std::string_view kCodeWords[] = {"code"};
 constexpr std::string_view kKindWords[] = {"rabatt",  "gutschein", "promo",      "aktion",      "aktions",  "tracking",
                                            "kunden",  "bestell",   "sendungs",   "versand",     "qr",       "bar",
                                            "fehler",  "strich",    "quell",      "länder",      "geschenk", "produkt",
-                                           "artikel", "buchungs",  "einladungs", "empfehlungs", "vorgangs"};
+                                           "artikel", "buchungs",  "einladungs", "empfehlungs", "vorgangs", "vertrags"};
 constexpr std::string_view kNumberWords[] = {"telefon", "tel",       "handy",   "mobil", "mobilnummer", "telefonnummer",
                                              "nummer",  "rufnummer", "anrufen", "fax",   "nr"};
 constexpr std::string_view kCodeLinks[] = {"lautet", "ist", "war"};
