@@ -459,8 +459,6 @@ bool may_carry_accent(char32_t c) {
   return (c >= 0xC0 && c <= 0x24F) || (c >= 0x300 && c <= 0x4FF) || (c >= 0x1E00 && c <= 0x1FFF);
 }
 
-bool is_word_char(char32_t c) { return text::is_alphanumeric(c) || text::is_mark(c); }
-
 // `word` without its accents: each letter as without_accents leaves it, a
 // combining mark other than the diaeresis left out.
 std::string bare_word(std::string_view word) {
@@ -638,5 +636,7 @@ CodeText prepare_code_text(std::string_view text) {
   read_tokens(prepared);
   return prepared;
 }
+
+bool is_word_char(char32_t c) { return text::is_alphanumeric(c) || text::is_mark(c); }
 
 }  // namespace tovu::domain::mail_policy

@@ -78,6 +78,9 @@ std::size_t invisible_at(std::string_view text, std::size_t at);
 enum class GroupSeparator { kNone, kSpace, kHyphen, kDot };
 GroupSeparator group_separator(char32_t c);
 
+// Whether a character goes on a word: a letter, a digit or a mark.
+bool is_word_char(char32_t c);
+
 // What parts two groups of a code at byte `at`: a single separator
 // (group_separator), two or three spaces ("4  8  2"), or a hyphen or dash
 // with a space or two on each side ("482 - 913"), as its kind and its

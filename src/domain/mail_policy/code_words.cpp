@@ -20,8 +20,6 @@ constexpr std::size_t kKindWordsAfter = 3;
 // How many short link words may stand between the word and its code.
 constexpr std::size_t kLinkWords = 3;
 
-bool is_word_char(char32_t c) { return text::is_alphanumeric(c) || text::is_mark(c); }
-
 // Scripts written without spaces between words, whose words are found
 // inside longer runs: Thai, Lao, Khmer, Burmese, the CJK scripts, Hangul.
 bool is_joined_script(char32_t c) {

@@ -23,12 +23,6 @@ constexpr auto kMachineWords = std::to_array<std::string_view>(
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return out;
-}
-
 std::vector<std::string_view> parts_of(std::string_view local) {
   std::vector<std::string_view> parts;
   std::size_t from = 0;
@@ -70,10 +64,10 @@ bool from_person(const MailMessage& message) {
   // "Name <local@domain>", or the bare address.
   const std::size_t address = open == std::string_view::npos ? 0 : open + 1;
   const std::string_view display = open == std::string_view::npos ? "" : text::trim(from.substr(0, open));
-  const std::string local = ascii_lower(from.substr(address, at - address));
+  const std::string local = text::ascii_lower(from.substr(address, at - address));
   std::string_view domain = from.substr(at + 1);
   if (const std::size_t close = domain.find('>'); close != std::string_view::npos) domain = domain.substr(0, close);
-  const std::string lowered_domain = ascii_lower(domain);
+  const std::string lowered_domain = text::ascii_lower(domain);
   if (local.empty()) return false;
 
   const std::string folded_display = text::fold_text(display).text;

@@ -463,8 +463,6 @@ void add_after_clause(const std::vector<std::string>& lines, std::vector<std::st
   }
 }
 
-bool is_word_character(char32_t c) { return text::is_alphanumeric(c) || text::is_mark(c); }
-
 // The ASCII letters and digits of a secret's value as a line writes it
 // from `at` to the next blank, a mark that closes a sentence left off: 4
 // to 24 of them, a digit among them, hyphens or dots between their groups
@@ -506,12 +504,12 @@ void add_secrets(const std::vector<std::string>& lines, std::vector<std::string>
       for (std::size_t found = t.find(label); found != std::string_view::npos; found = t.find(label, found + 1)) {
         const std::size_t label_end = found + label.size();
         if (found > 0 && static_cast<unsigned char>(label.front()) < 0xE3 &&
-            is_word_character(text::decode_before(t, found).value)) {
+            is_word_char(text::decode_before(t, found).value)) {
           continue;
         }
         // A digit may follow the label right away, as a table's cells set
         // them side by side ("PIN4829").
-        if (!joined && label_end < t.size() && is_word_character(text::decode_at(t, label_end).value) &&
+        if (!joined && label_end < t.size() && is_word_char(text::decode_at(t, label_end).value) &&
             !(t[label_end] >= '0' && t[label_end] <= '9')) {
           continue;
         }
@@ -525,10 +523,10 @@ void add_secrets(const std::vector<std::string>& lines, std::vector<std::string>
           const bool link = std::any_of(words().code_links.begin(), words().code_links.end(), [&](std::string_view w) {
             const std::size_t end = at + w.size();
             return t.compare(at, w.size(), w) == 0 &&
-                   (end >= t.size() || !is_word_character(text::decode_at(t, end).value));
+                   (end >= t.size() || !is_word_char(text::decode_at(t, end).value));
           });
           if (!link || links == 2) break;
-          while (at < t.size() && is_word_character(text::decode_at(t, at).value)) at += text::decode_at(t, at).length;
+          while (at < t.size() && is_word_char(text::decode_at(t, at).value)) at += text::decode_at(t, at).length;
         }
         std::optional<std::string> value;
         if (at < t.size()) {
