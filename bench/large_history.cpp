@@ -123,8 +123,9 @@ using tovu::bench::TempTree;
 constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
 const std::string kSentence = "您好，新消息。";
 // The jobs with a word the rest of the history lacks: every job has a word
-// of its own, "zqv" and its number; a hundred of them also "Zeppelin". The
-// own words searched are fifty, evenly spread.
+// of its own, "zqv" and its number in seven letters (a for 0 … j for 9, so
+// that no code, all digits, is found in it at any size); a hundred of them
+// also "Zeppelin". The own words searched are fifty, evenly spread.
 constexpr int kZeppelins = 100;
 constexpr int kWordsSearched = 50;
 // The jobs written in one transaction while the history is made.
@@ -136,8 +137,10 @@ constexpr int kMailEvery = 500;
 constexpr int kMailFrom = 250;
 
 std::string own_word(int job) {
-  char word[16];
-  std::snprintf(word, sizeof word, "zqv%07d", job);
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%07d", job);
+  std::string word = "zqv";
+  for (const char* digit = digits; *digit; ++digit) word += static_cast<char>('a' + (*digit - '0'));
   return word;
 }
 
@@ -350,7 +353,7 @@ struct Condition {
 fs::path large_history_file(const Condition& condition) {
   const fs::path file =
       fs::temp_directory_path() /
-      ("tovu-bench-large-5-" + std::string(db::search::kIndexVersion) + "-" + std::to_string(condition.jobs) + "-" +
+      ("tovu-bench-large-6-" + std::string(db::search::kIndexVersion) + "-" + std::to_string(condition.jobs) + "-" +
        std::to_string(condition.pending) + (condition.gathered ? "" : "-ungathered") +
        (condition.summaries ? "" : "-unsummarised") + "-" + today() + ".sqlite");
   if (fs::exists(file)) return file;
