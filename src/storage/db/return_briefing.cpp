@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -241,7 +243,7 @@ Result<Job> head_job(const Head& head) {
 // that can take part added to `heads`; true once the index is read to its
 // end.
 Result<bool> scan_window(Connection& connection, std::optional<domain::query::Cursor>& until, std::int64_t rows,
-                         std::vector<Head>& heads) {
+                         std::deque<Head>& heads) {
   auto statement = until ? connection.cached(TOVU_SCAN_ROWS(" AND (created_at,id)>(?2,?3)"))
                          : connection.cached(TOVU_SCAN_ROWS(""));
   if (!statement) return fail(std::move(statement.error()));
@@ -444,16 +446,23 @@ struct ReturnBriefingBuild::State {
   Phase phase = Phase::start;
   std::chrono::steady_clock::duration budget{};
   std::int64_t scan_rows = 0;
-  std::vector<Head> heads;  // as the scan read them, in creation order
+  // As the scan read them, in creation order; the order phase takes them
+  // from the front. A deque, so that neither its growth nor its end moves
+  // or frees a whole backlog in one window.
+  std::deque<Head> heads;
   std::optional<domain::query::Cursor> until;
-  std::size_t next = 0;  // of the heads, then of the order
+  std::size_t next = 0;  // of the heads, while deciding
   std::map<std::string, SourceFacts> facts;
   std::size_t eligible = 0;  // the decision's count
   bool ready = false;
   bool timeline = false;
   std::int64_t now = 0;
-  std::vector<Timed> timed;
-  std::vector<std::string> order;
+  // The jobs to gather in their order, each put in its place as the order
+  // phase reads it and taken from the front as it is gathered: for a
+  // timeline the time of its first event, else its place in the backlog,
+  // then its id. No window sorts or copies the whole backlog.
+  std::set<Timed> order;
+  std::int64_t placed = 0;  // the places given in the backlog's order
   std::size_t made = 0;
 };
 
@@ -544,13 +553,13 @@ Result<std::vector<Job>> ReturnBriefingBuild::step(Connection& connection) {
     // Only the jobs that may take part or leave the backlog come into the
     // order: takes_part would pass every other one without a write.
     SourceAnswers answers;
-    while (s.next < s.heads.size()) {
-      const Head& head = s.heads[s.next++];
+    while (!s.heads.empty()) {
+      const Head& head = s.heads.front();
       auto facts = facts_of(connection, head.source_id, s.facts, answers);
       if (!facts) return fail(std::move(facts.error()));
       const bool expired = head.expires_at && *head.expires_at <= s.now;
       if (!s.timeline) {
-        if (!head.retried && (expired || (*facts)->summarizes)) s.order.push_back(head.id);
+        if (!head.retried && (expired || (*facts)->summarizes)) s.order.emplace(s.placed++, head.id);
       } else if (expired || (*facts)->timeline) {
         // A timeline goes by the time of each job's first event.
         auto job = backlog_job(connection, head.id);
@@ -558,19 +567,13 @@ Result<std::vector<Job>> ReturnBriefingBuild::step(Connection& connection) {
         if (*job) {
           auto first = return_timeline::first_time(connection, **job);
           if (!first) return fail(std::move(first.error()));
-          s.timed.emplace_back(*first, head.id);
+          s.order.emplace(*first, head.id);
         }
       }
-      if (spent() && s.next < s.heads.size()) return std::vector<Job>();
+      s.heads.pop_front();
+      if (spent() && !s.heads.empty()) return std::vector<Job>();
     }
-    if (s.timeline) {
-      std::sort(s.timed.begin(), s.timed.end(), timeline_before);
-      for (Timed& timed : s.timed) s.order.push_back(std::move(timed.second));
-    }
-    s.timed = {};
-    s.heads = {};
     s.facts.clear();
-    s.next = 0;
     s.phase = Phase::gather;
     if (spent()) return std::vector<Job>();
   }
@@ -581,24 +584,29 @@ Result<std::vector<Job>> ReturnBriefingBuild::step(Connection& connection) {
   ReachOnce reach;
   Gathering gathering(s.timeline, std::move(*episode), s.made);
   std::vector<Job> made;
-  const std::size_t first = s.next;  // every window takes at least one job
-  for (; s.next < s.order.size(); ++s.next) {
-    if (!gathering.open() && s.next > first && spent()) break;
-    auto job = backlog_job(connection, s.order[s.next]);
+  bool took = false;  // every window takes at least one job
+  while (!s.order.empty()) {
+    if (!gathering.open() && took && spent()) break;
+    const auto next = s.order.begin();
+    auto job = backlog_job(connection, next->second);
     if (!job) return fail(std::move(job.error()));
-    if (!*job) continue;
-    auto taken = takes_part(connection, **job, s.timeline, s.now, answers, reach);
-    if (!taken) return fail(std::move(taken.error()));
-    if (!*taken) continue;
-    if (gathering.closes(**job)) {
-      auto closed = gathering.close(connection);
-      if (!closed) return fail(std::move(closed.error()));
-      made.push_back(std::move(**closed));
-      if (spent()) break;  // the job opens the next window's first group
+    if (*job) {
+      auto taken = takes_part(connection, **job, s.timeline, s.now, answers, reach);
+      if (!taken) return fail(std::move(taken.error()));
+      if (*taken) {
+        if (gathering.closes(**job)) {
+          auto closed = gathering.close(connection);
+          if (!closed) return fail(std::move(closed.error()));
+          made.push_back(std::move(**closed));
+          if (spent()) break;  // the job opens the next window's first group
+        }
+        gathering.add(std::move(**job));
+      }
     }
-    gathering.add(std::move(**job));
+    s.order.erase(next);
+    took = true;
   }
-  if (s.next == s.order.size()) {
+  if (s.order.empty()) {
     auto last = gathering.close(connection);
     if (!last) return fail(std::move(last.error()));
     if (*last) made.push_back(std::move(**last));

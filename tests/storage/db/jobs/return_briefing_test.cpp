@@ -65,6 +65,22 @@ class ReturnBriefing : public StoreTest {
     return rows("SELECT original_job_id||'@'||ordinal||'/'||episode_id FROM briefing_members WHERE briefing_job_id='" +
                 briefing.id + "' ORDER BY ordinal");
   }
+  // `count` announcements of the sender-only chat, queued, their events in
+  // the opposite order of their ids and of their creation: t000 … t119.
+  void announcements(int count) {
+    for (int i = 0; i < count; ++i) {
+      const std::string id = "t" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i);
+      jobs::EventRecord event = make_event(id + "-e0", "chat", 100'000 - i);
+      event.source_kind = "notification";
+      put_event(event);
+      jobs::Job job = held(id, 0, "chat", 10 + i);
+      job.status = "queued";
+      job.event_ids = {event.id};
+      job.text = "announcement";
+      job.summary_mode = "notification_sender";
+      put_job(job);
+    }
+  }
   std::string meta() { return one("SELECT ifnull(group_concat(key),'') FROM (SELECT key FROM meta WHERE key LIKE 'backlog%' ORDER BY key)"); }
 };
 
@@ -159,20 +175,7 @@ TEST_F(ReturnBriefing, OrdinaryReturnGroupsUpToFiftyEvents) {
 }
 
 TEST_F(ReturnBriefing, TimelineReturnTakesFiftyJobsEachInTimelineOrder) {
-  // 120 announcements of the sender-only chat, their events in the
-  // opposite order of their ids.
-  for (int i = 0; i < 120; ++i) {
-    const std::string id = "t" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i);
-    jobs::EventRecord event = make_event(id + "-e0", "chat", 100'000 - i);
-    event.source_kind = "notification";
-    put_event(event);
-    jobs::Job job = held(id, 0, "chat", 10 + i);
-    job.status = "queued";
-    job.event_ids = {event.id};
-    job.text = "announcement";
-    job.summary_mode = "notification_sender";
-    put_job(job);
-  }
+  announcements(120);
   pending();
   auto made = build();
   ASSERT_TRUE(made) << made.error().message;
@@ -224,6 +227,36 @@ TEST_F(ReturnBriefing, ABuildInWindowsGathersTheJobsOfTheIndexItRead) {
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(members(made.front()), (std::vector<std::string>{"a@0/ep-1", "b@1/ep-1", "c@2/ep-1"}));
   EXPECT_EQ(stored("d").status, "pending_summary");
+  EXPECT_EQ(meta(), "");
+}
+
+// A timeline read and put in order a job per window (each window's part
+// of the index in the opposite order of the timeline) is gathered in the
+// order of the whole backlog, as a build in one call gathers it.
+TEST_F(ReturnBriefing, ATimelineBuiltAJobAWindowKeepsTheOrderOfTheWholeBacklog) {
+  announcements(120);
+  pending();
+  db::briefings::ReturnBriefingBuild build(std::chrono::steady_clock::duration::zero(), 7);
+  std::vector<jobs::Job> made;
+  int windows = 0;
+  for (; windows < 1000 && !build.ended(); ++windows) {
+    auto window = on_db([&](db::Connection& c) { return db::transaction(c, [&] { return build.step(c); }); });
+    ASSERT_TRUE(window) << window.error().message;
+    made.insert(made.end(), window->begin(), window->end());
+  }
+  ASSERT_TRUE(build.ended());
+  EXPECT_GT(windows, 120);  // the order phase took a window per job
+  ASSERT_EQ(made.size(), 3u);
+  std::vector<std::string> gathered;
+  for (const jobs::Job& briefing : made) {
+    for (const std::string& member : members(briefing)) gathered.push_back(member.substr(0, 4));
+  }
+  ASSERT_EQ(gathered.size(), 120u);
+  for (int i = 0; i < 120; ++i) {
+    const int job = 119 - i;
+    EXPECT_EQ(gathered[i], "t" + std::string(job < 10 ? "00" : job < 100 ? "0" : "") + std::to_string(job)) << i;
+  }
+  EXPECT_EQ(members(made[1]).front(), "t069@0/timeline:ep-1");
   EXPECT_EQ(meta(), "");
 }
 
