@@ -1,6 +1,7 @@
 // Item intake: the last check before an item becomes a job, the end of one
 // source's check in a check-and-speak run, and queued automation events.
 #include "app/core/core.h"
+#include "app/core/log_sync.h"
 #include "base/log.h"
 #include "base/uuid.h"
 #include "domain/model/clock.h"
@@ -27,9 +28,7 @@ boost::asio::awaitable<Result<db::jobs_store::IngestResult>> Core::ingest(
   auto stored = co_await db_.ingest(std::move(request), db::CommitWait::none);
   if (!stored) co_return fail(stored.error());
   if (stored->created) changed();
-  const db::Database* database = &db_;
-  auto sync = [database] { return database->sync_log(); };
-  auto synced = co_await runtime_handle().spawn_blocking(std::move(sync));
+  auto synced = co_await sync_log(*this);
   if (!synced) co_return fail(std::move(synced.error()));
   co_return stored;
 }

@@ -973,7 +973,9 @@ class Database {
   boost::asio::awaitable<Result<bool>> has_timeline(std::string job_id) const;
   // Whether an unhandled timeline briefing waits for its preparation.
   boost::asio::awaitable<Result<bool>> timeline_pending() const;
-  // Prepares the timeline briefing in the language (its own transaction).
+  // Prepares the timeline briefing in the language (its own transaction,
+  // whose commit does not wait for the disk: a caller that found it
+  // changed makes it durable with sync_log, beside the database thread).
   // (The summary worker's pass calls it prepare_timeline.)
   boost::asio::awaitable<Result<return_timeline::Prepared>> prepare_return_timeline(
       std::string briefing_id, std::string language) const;

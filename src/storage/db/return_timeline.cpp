@@ -350,8 +350,8 @@ Result<bool> is_current(Connection& connection, const Job& briefing) {
 }
 
 Result<Prepared> prepare(Connection& connection, std::string_view briefing_id,
-                         std::string_view language) {
-  return transaction(connection, [&] { return prepare_in(connection, briefing_id, language); });
+                         std::string_view language, CommitWait wait) {
+  return transaction(connection, wait, [&] { return prepare_in(connection, briefing_id, language); });
 }
 
 }  // namespace tovu::storage::db::return_timeline
@@ -389,7 +389,7 @@ boost::asio::awaitable<Result<return_timeline::Prepared>> Database::prepare_retu
     std::string briefing_id, std::string language) const {
   auto work = [briefing_id = std::move(briefing_id),
                language = std::move(language)](Connection& connection) {
-    return return_timeline::prepare(connection, briefing_id, language);
+    return return_timeline::prepare(connection, briefing_id, language, CommitWait::none);
   };
   co_return co_await call(std::move(work));
 }

@@ -30,6 +30,7 @@
 
 namespace tovu::storage::db {
 class Connection;
+enum class CommitWait;
 }  // namespace tovu::storage::db
 
 namespace tovu::storage::db::return_timeline {
@@ -80,9 +81,10 @@ Result<bool> is_current(Connection& connection, const domain::model::jobs::Job& 
 // the language the briefing is queued with the timeline text; otherwise
 // the members that need a summary go back to "pending_summary". When a
 // member pass leaves nothing to wait for the text is composed once more,
-// and if that still gives none the preparation ends there.
+// and if that still gives none the preparation ends there. `wait`: whether
+// its commit waits for the disk.
 Result<Prepared> prepare(Connection& connection, std::string_view briefing_id,
-                         std::string_view language);
+                         std::string_view language, CommitWait wait);
 
 }  // namespace tovu::storage::db::return_timeline
 

@@ -10,6 +10,7 @@
 
 #include "app/core/core.h"
 #include "app/core/gates.h"
+#include "app/core/log_sync.h"
 #include "app/scheduler/delivery/active.h"
 #include "app/scheduler/delivery/job_edits.h"
 #include "app/scheduler/delivery/rules.h"
@@ -43,9 +44,10 @@ constexpr int kBriefingWindows = 4;
 
 
 template <class F>
-boost::asio::awaitable<Result<void>> in_transaction(core::Core& core, F body) {
-  auto work = [body = std::move(body)](db::Connection& connection) mutable {
-    return db::transaction(connection, [&] { return body(connection); });
+boost::asio::awaitable<Result<void>> in_transaction(core::Core& core, F body,
+                                                    db::CommitWait wait = db::CommitWait::disk) {
+  auto work = [body = std::move(body), wait](db::Connection& connection) mutable {
+    return db::transaction(connection, wait, [&] { return body(connection); });
   };
   co_return co_await core.db().call(std::move(work));
 }
@@ -319,7 +321,10 @@ struct Pass {
       if (!pending) co_return std::unexpected(std::move(pending.error()));
       if (*pending) {
         // Each window in its own transaction, so that a large backlog never
-        // holds the database.
+        // holds the database. Their commits do not wait for the disk (a
+        // build cut short goes on from what was committed); the log is
+        // synced once after them, beside the database thread, so that no
+        // window holds it while the disk takes what other writers left.
         if (!build) build = std::make_shared<db::briefings::ReturnBriefingBuild>();
         const auto slice_end = std::chrono::steady_clock::now() + kBriefingSlice;
         for (int windows = 0;
@@ -330,9 +335,11 @@ struct Pass {
             if (!made) return fail(std::move(made.error()));
             return {};
           };
-          auto built = co_await in_transaction(core, std::move(window));
+          auto built = co_await in_transaction(core, std::move(window), db::CommitWait::none);
           if (!built) co_return std::unexpected(std::move(built.error()));
         }
+        auto synced = co_await core::sync_log(core);
+        if (!synced) co_return std::unexpected(std::move(synced.error()));
         if (!build->ended()) {
           {
             auto state = core.runtime().lock_anyway();

@@ -7,6 +7,7 @@
 
 #include "app/core/core.h"
 #include "app/core/gates.h"
+#include "app/core/log_sync.h"
 #include "app/core/summary_guard.h"
 #include "app/diagnostics.h"
 #include "app/scheduler/job_writes.h"
@@ -73,7 +74,13 @@ boost::asio::awaitable<Result<Next>> consider(const std::shared_ptr<core::Core>&
     reads.writing();
     auto timeline = co_await database.prepare_return_timeline(job.id, language);
     if (!timeline) co_return fail(std::move(timeline.error()));
-    if (*timeline == db::return_timeline::Prepared::changed) core.changed();
+    if (*timeline == db::return_timeline::Prepared::changed) {
+      // Its commit did not wait for the disk: the log is synced beside the
+      // database thread, which does not hold the other calls meanwhile.
+      auto synced = co_await core::sync_log(core);
+      if (!synced) co_return fail(std::move(synced.error()));
+      core.changed();
+    }
     if (*timeline != db::return_timeline::Prepared::not_timeline) co_return Next::go_on;
   }
 
