@@ -48,9 +48,11 @@ std::vector<std::string> folded_lines(std::string_view body) {
   return lines;
 }
 
-// Whether a line is a team's signature: a few words, one of them a team
-// word ("The Lumora team", "Ihr Lumora-Team").
-bool team_signature(std::string_view line) {
+// Whether a line is the signature of the team of the service whose domain
+// is `domain` (lower case): a few words, one of them a team word and
+// another a word of the domain ("The Lumora team", "Ihr Lumora-Team" from
+// lumora.test). A colleague's own team ("The sales team") is none.
+bool team_signature(std::string_view line, std::string_view domain) {
   constexpr std::size_t kMaxWords = 5;
   std::vector<std::string_view> words_of_line;
   std::size_t from = 0;
@@ -61,9 +63,12 @@ bool team_signature(std::string_view line) {
   }
   if (words_of_line.empty() || words_of_line.size() > kMaxWords) return false;
   const auto& team = words().team_words;
-  return std::any_of(words_of_line.begin(), words_of_line.end(), [&](std::string_view word) {
-    return std::find(team.begin(), team.end(), word) != team.end();
-  });
+  const auto is_team = [&](std::string_view word) { return std::find(team.begin(), team.end(), word) != team.end(); };
+  const auto in_domain = [&](std::string_view word) {
+    return word.size() >= 3 && !is_team(word) && domain.find(word) != std::string_view::npos;
+  };
+  return std::any_of(words_of_line.begin(), words_of_line.end(), is_team) &&
+         std::any_of(words_of_line.begin(), words_of_line.end(), in_domain);
 }
 
 // Whether the local part names the person of `names` (their words, lower
@@ -129,7 +134,8 @@ bool from_person(const MailMessage& message) {
   });
   // A service that writes from a personal-looking address signs as its
   // team, not as the person.
-  if (!signed_name && std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return team_signature(l); })) {
+  const auto service_team = [&](const std::string& line) { return team_signature(line, lowered_domain); };
+  if (!signed_name && std::any_of(lines.begin(), lines.end(), service_team)) {
     return false;
   }
   return names_person(local, names, names.size() == 1 && signed_name);

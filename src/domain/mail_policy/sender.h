@@ -10,9 +10,10 @@
 // name or its initial and a family name parted by a dot, and none of it is a machine's word ("no-reply",
 // "security", "notifications"); no word of the display name stands in the
 // domain (a service's name is its domain's: "Nordvik <nordvik@nordvik.test>")
-// or names a team, and the mail is not signed as a team's with no line
-// that signs the person ("Anna Berg <anna.berg@lumora.test>" above "The
-// Lumora team" alone is the service's). A person's mail may end with its
+// or names a team, and the mail is not signed as its domain's team with no
+// line that signs the person ("Anna Berg <anna.berg@lumora.test>" above
+// "The Lumora team" alone is the service's; "The sales team" is a
+// colleague's own). A person's mail may end with its
 // company's footer, and come with no display name
 // ("anna.berg@example.test").
 //

@@ -65,6 +65,7 @@ TEST(FromPerson, KnowsAOneWordNameByTheMailsSignature) {
       {"anna.berg@lumora.test", "Your code is 482913.\n\nIhr Lumora-Team", false},
       {"Anna Berg <anna.berg@brenmark.test>", "can you log in with 482913?\n\nAnna\nBrenmark sales team", true},
       {"Anna Berg <anna.berg@brenmark.test>", "can you log in with 482913?\n\nAnna Berg\nThe sales team", true},
+      {"Anna Berg <anna.berg@brenmark.test>", "can you log in with 482913?\n\nThe sales team", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(from_person({1, "Portal", c.from, "", c.body}), c.person) << c.from << " / " << c.body;
