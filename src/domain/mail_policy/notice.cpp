@@ -143,6 +143,19 @@ Spans ordered_events(std::string_view folded) {
     const auto denied = [&](std::size_t verb_at) {
       return std::any_of(negation.begin(), negation.end(), [&](const auto& n) { return n.first < verb_at; });
     };
+    // A language whose verb forms tell the thing done by themselves
+    // ("変更されました", "변경되었습니다", "изменён") has no auxiliaries: the
+    // subject and the verb, in either order, tell the event.
+    if (language->event_auxiliaries.empty()) {
+      for (const auto& [v_from, v_to] : verb) {
+        if (denied(v_from)) continue;
+        for (const auto& [s_from, s_to] : subject) {
+          if (s_to <= v_from && v_to - s_from <= kEventReach) out.emplace_back(s_from, v_to);
+          if (s_from >= v_to && s_to - v_from <= kEventReach) out.emplace_back(v_from, s_to);
+        }
+      }
+      continue;
+    }
     for (const auto& [a_from, a_to] : auxiliary) {
       for (const auto& [v_from, v_to] : verb) {
         if (v_from < a_to || denied(v_from)) continue;
@@ -156,10 +169,46 @@ Spans ordered_events(std::string_view folded) {
   return out;
 }
 
+// Whether `folded` (a clause, folded) opens with a condition or a time
+// still to come of `language` ("if your password has been reset", "once
+// …", "sobald …", "如果…"), and holds no advice that only conditions the
+// reader's part ("if this wasn't you your password has been reset" still
+// tells it).
+bool opens_with_condition(std::string_view folded, const LanguageWords& language) {
+  static const text::PatternSet advice(words().advice_phrases);
+  std::size_t start = 0;
+  while (start < folded.size() && !text::is_alphanumeric(text::decode_at(folded, start).value)) {
+    start += text::decode_at(folded, start).length;
+  }
+  const std::string_view rest = folded.substr(start);
+  const auto opens = [&](std::string_view word) {
+    word = text::trim(word);
+    if (word.empty() || !rest.starts_with(word)) return false;
+    return joined_script(word) || word.size() == rest.size() ||
+           !text::is_alphanumeric(text::decode_at(rest, word.size()).value);
+  };
+  const bool conditioned = std::any_of(language.event_conditions.begin(), language.event_conditions.end(), opens) ||
+                           std::any_of(language.conditional_words.begin(), language.conditional_words.end(), opens);
+  return conditioned && !advice.contains_any(folded);
+}
+
+// Whether the notice keyword `keyword` found in `folded` (a clause,
+// folded) stands under a condition of a language whose keyword it is.
+bool conditioned_keyword(std::string_view folded, std::string_view keyword) {
+  for (const LanguageWords* language : language_tables()) {
+    const auto& own = language->notice_keywords;
+    if (std::find(own.begin(), own.end(), keyword) != own.end() && opens_with_condition(folded, *language)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The notice keywords of `folded` (a clause, folded) that name an event,
 // and the events it tells in a language's own word order: those not inside
 // a phrase that tells why a code is sent ("Let's get your email verified",
-// "验证通过后即可完成注册"), each as (start, end).
+// "验证通过后即可完成注册"), each as (start, end). A clause that opens with
+// a condition tells no event by a fixed phrase either.
 Spans event_words(std::string_view folded) {
   static const text::PatternSet keywords(words().notice_keywords);
   static const text::PatternSet requests(words().request_phrases);
@@ -167,7 +216,9 @@ Spans event_words(std::string_view folded) {
   Spans candidates = ordered_events(folded);
   const auto found = keywords.find_all(folded);
   for (std::size_t k = 0; k < found.size(); ++k) {
-    for (const std::size_t at : found[k]) candidates.emplace_back(at, at + words().notice_keywords[k].size());
+    const std::string_view keyword = words().notice_keywords[k];
+    if (found[k].empty() || conditioned_keyword(folded, keyword)) continue;
+    for (const std::size_t at : found[k]) candidates.emplace_back(at, at + keyword.size());
   }
   if (candidates.empty()) return out;
   Spans asked;

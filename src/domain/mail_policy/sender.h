@@ -5,12 +5,17 @@
 // A person's mail names its sender in its address ("Anna Berg
 // <anna.berg@example.test>", "Tom Becker <tom@example.test>", "刘芳
 // <liu.fang@example.test>"): the address's local part is a word of a
-// display name of two words or more, or a given name or its initial and a
-// family name parted by a dot, and none of it is a machine's word ("no-reply",
+// display name of two words or more, a one-word display name the mail is
+// signed with ("Maya <maya@example.test>" and a line "Maya"), or a given
+// name or its initial and a family name parted by a dot, and none of it is a machine's word ("no-reply",
 // "security", "notifications"); no word of the display name stands in the
 // domain (a service's name is its domain's: "Nordvik <nordvik@nordvik.test>")
-// or names a team. A person's mail may end with its company's footer, and
-// come with no display name ("anna.berg@example.test").
+// or names a team, and the mail is not signed as its domain's team with no
+// line that signs the person ("Anna Berg <anna.berg@lumora.test>" above
+// "The Lumora team" alone is the service's; "The sales team" is a
+// colleague's own). A person's mail may end with its
+// company's footer, and come with no display name
+// ("anna.berg@example.test").
 //
 //   from_person({1, "Q1 report", "Anna Berg <anna.berg@brenmark.test>", date, "Hi Maya, ..."}) == true
 //   from_person({1, "Your code", "Nordvik <no-reply@nordvik.test>", date, "Your code is 482913."}) == false

@@ -42,6 +42,21 @@ bool quotes_stand(const MailReading& mail, const std::vector<std::string_view>& 
   return true;
 }
 
+// Whether one of `quotes` grounds the code the mail gives itself (`own`;
+// the one code of its reading, mail.codes): the line it quotes gives that
+// code.
+bool quotes_own_code(const MailReading& mail, const std::optional<mail_policy::CodeCandidate>& own,
+                     const std::vector<std::string_view>& quotes) {
+  if (!own || mail.codes.size() != 1) return false;
+  for (const std::string_view quote : quotes) {
+    mail_policy::CodeCandidate quoted;
+    quoted.code = mail.codes.front();
+    quoted.evidence = std::string(quote);
+    if (mail_policy::grounds(mail, quoted)) return true;
+  }
+  return false;
+}
+
 // What the mail is and its panel, on the codes the decision reads.
 Verdict judged(const MailReading& mail, const Analysis& answer);
 
@@ -136,6 +151,10 @@ Verdict judged(const MailReading& mail, const Analysis& answer) {
     } else if (flagged) {
       if (consistent_notice) return decided(std::move(verdict), Kind::notice, By::answer);
       if (subject_notice) return decided(std::move(verdict), Kind::undecided, By::answer);
+    } else if (!answer.verification && quotes_own_code(mail, verdict.panel, quotes)) {
+      // An answer that quotes the line where the mail gives its own code
+      // and misses the code: heard by the neutral sentence, the panel kept.
+      return decided(std::move(verdict), Kind::undecided, By::answer);
     } else {
       return decided(std::move(verdict), proposed ? Kind::notice : Kind::ordinary, By::answer);
     }

@@ -63,7 +63,11 @@
 //         (one only in the subject makes the mail undecided).
 //         Any other consistent answer is an ordinary mail, or a notice
 //         where it proposes a code the mail writes (an account or business
-//         mail that holds a code).
+//         mail that holds a code); one that proposes no code while its
+//         quote is the line where the mail gives its own code (a code its
+//         reading finds but no code keyword labels: "Velmora: 482913 is
+//         your code.") leaves the mail undecided, heard by the neutral
+//         sentence beside the panel.
 //       - Only without a consistent answer does the mail's structure
 //         decide: a mail without a code is ordinary; a lead paragraph of its
 //         own above its code may tell an event no table names, so the mail

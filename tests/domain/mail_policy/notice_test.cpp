@@ -98,6 +98,14 @@ TEST(HasSubstantiveNotice, ReadsEventsInEachLanguagesOwnWordOrder) {
       {"La password del tuo account è stata modificata oggi alle 09:12.", true},
       {"A senha da sua conta foi alterada hoje às 09:12.", true},
       {"Het wachtwoord van je account is vandaag om 09:12 gewijzigd.", true},
+      {"お客様のアカウントのパスワードが本日 09:12 に変更されました。", true},
+      {"회원님의 비밀번호가 오늘 09:12에 부산에서 변경되었습니다.", true},
+      {"Пароль вашей учётной записи сегодня в 09:12 был изменён.", true},
+      {"Сегодня в 09:12 изменён номер телефона вашего аккаунта.", true},
+      {"Пароль вашого облікового запису сьогодні о 09:12 змінено.", true},
+      {"Hasło do Twojego konta zostało dziś o 09:12 zmienione.", true},
+      {"Lösenordet för ditt konto ändrades i dag kl. 09:12.", true},
+      {"Hesabınızın şifresi bugün 09:12'de İstanbul'dan değiştirildi.", true},
       // Denied, conditional, or the purpose of a code.
       {"如非本人申请，请忽略此邮件，您的密码不会被更改。", false},
       {"Ihr Passwort wurde nicht geändert.", false},
@@ -106,9 +114,41 @@ TEST(HasSubstantiveNotice, ReadsEventsInEachLanguagesOwnWordOrder) {
       {"Once your passcode was reset, sign in again on each device.", false},
       {"Sobald Ihr Passwort zurückgesetzt wurde, melden Sie sich neu an.", false},
       {"密码重置之后，请重新登录。", false},
+      {"パスワードは変更されていません。", false},
+      {"もしパスワードが変更されましたら、サポートにご連絡ください。", false},
+      {"비밀번호가 변경되지 않았습니다.", false},
+      {"만약 비밀번호가 변경되었다면 고객센터에 문의하세요.", false},
+      {"Ваш пароль не был изменён.", false},
+      {"Если ваш пароль был изменён без вас, напишите нам.", false},
+      {"Ваш пароль будет изменён после подтверждения.", false},
+      {"Ваш пароль не змінено.", false},
+      {"Якщо пароль змінено без вашого відома, напишіть нам.", false},
+      {"Twoje hasło nie zostało zmienione.", false},
+      {"Jeśli Twoje hasło zostało zmienione bez Twojej wiedzy, napisz do nas.", false},
+      {"Ditt lösenord har inte ändrats.", false},
+      {"Om ditt lösenord ändrades utan din vetskap, kontakta oss.", false},
+      {"Şifreniz değiştirilmedi.", false},
+      {"Eğer şifreniz değiştirildi ise bize yazın.", false},
       {"Use code 482913 to reset your password.", false},
       {"您正在申请重置登录密码，验证码：730264。", false},
       {"Geben Sie den Code 482913 ein, um Ihr Passwort zurückzusetzen.", false},
+  });
+}
+
+// A fixed phrase of an event tells none in a clause that a condition or a
+// time still to come opens; advice about the reader's part, or a
+// condition in a clause of its own, leaves the event told.
+TEST(HasSubstantiveNotice, CountsNoFixedPhraseUnderACondition) {
+  expect_notices({
+      {"If your password has been reset, sign in again.", false},
+      {"Once your password has been reset, sign in again on each device.", false},
+      {"When your password has been changed, we send you a confirmation.", false},
+      {"Falls Ihr Passwort geändert wurde, melden Sie sich erneut an.", false},
+      {"Si tu contraseña ha sido cambiada, vuelve a iniciar sesión.", false},
+      {"Your password has been reset. If this was not you, contact us.", true},
+      {"If this wasn't you your password has been reset and you should call us.", true},
+      {"After five failed attempts, your account has been locked.", true},
+      {"Se ha cambiado la contraseña de tu cuenta.", true},
   });
 }
 

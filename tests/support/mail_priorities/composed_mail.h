@@ -2,7 +2,8 @@
 // (tests/app/mail_priorities): a greeting, a lead, an event clause before,
 // after or beside the code (in a fixed phrase of the tables, in the
 // language's own word order, or in words no table holds), a colleague's
-// mail that asks to sign in with a code, the
+// mail that asks to sign in with a code (from a one-word name that is the
+// address too), advice that names an event under a condition, the
 // code line in several written forms and places (the subject too), advice,
 // other numbers with their own labels before, after or under the code's
 // line, prices, voucher mentions, a reference line, the sign-off and the
@@ -17,6 +18,7 @@
 
 #include <rapidcheck.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <ostream>
@@ -49,6 +51,9 @@ struct Tongue {
   // A colleague's mail: the sender, the line that asks to sign in with a
   // code, what else it says, and its signature.
   std::string_view person_from = {}, person_ask = {}, person_says = {}, person_sign = {};
+  // Advice that names an event in a fixed phrase under a condition ("If your
+  // password has been reset, …"): no event.
+  std::string_view conditioned = {};
 };
 
 inline const std::vector<Tongue>& tongues() {
@@ -71,7 +76,8 @@ inline const std::vector<Tongue>& tongues() {
        {"Your Nordvik password has just been reset from a computer in Leeds.",
         "The email address on your Nordvik account was changed yesterday at 18:40."},
        "Anna Berg <anna.berg@brenmark.test>", "can you log in with {} and check the report?",
-       "The numbers for March look off to me.", "Thanks,\nAnna"},
+       "The numbers for March look off to me.", "Thanks,\nAnna",
+       "If your password has been reset, sign in again on each of your devices."},
       {"de", "Hallo Jonas,", "Viele Grüße\nIhr Nordvik-Team",
        "© 2027 Nordvik GmbH. Diese E-Mail wurde automatisch versendet.", "Nordvik <no-reply@nordvik.test>",
        "Ihr Nordvik-Bestätigungscode", "Ihr Nordvik-Konto", "Ihre Nordvik-Bestellung",
@@ -92,7 +98,8 @@ inline const std::vector<Tongue>& tongues() {
        {"Das Passwort Ihres Nordvik-Kontos wurde heute um 09:12 Uhr geändert.",
         "Ihre E-Mail-Adresse wurde gestern um 18:40 Uhr von einem Rechner in Graz geändert."},
        "Katrin Vogel <k.vogel@brenmark.test>", "kannst du dich mit {} im Portal anmelden und den Bericht prüfen?",
-       "Die Zahlen für März sehen seltsam aus.", "Danke\nKatrin"},
+       "Die Zahlen für März sehen seltsam aus.", "Danke\nKatrin",
+       "Falls Ihr Passwort zurückgesetzt wurde, melden Sie sich auf allen Geräten neu an."},
       {"es", "Hola, Lucía:", "Saludos,\nEl equipo de Nordvik",
        "© 2027 Nordvik S.L. Este correo se ha enviado automáticamente.", "Nordvik <no-reply@nordvik.test>",
        "Tu código de verificación de Nordvik", "Tu cuenta de Nordvik", "Tu pedido de Nordvik",
@@ -304,8 +311,20 @@ inline rc::Gen<Composed> person_mail(const Tongue& t, std::uint32_t seed) {
     m.id = "composed";
     m.lang = std::string(t.lang);
     m.from = std::string(t.person_from);
-    // The bare address, with no display name.
-    if (*rc::gen::arbitrary<bool>()) {
+    // A one-word name that is the address, the mail signed with it ("Anna
+    // <anna@brenmark.test>" over "Thanks,\nAnna").
+    const std::string sign(t.person_sign);
+    const std::string given = sign.substr(sign.rfind('\n') + 1);
+    const bool ascii_name = !given.empty() && std::all_of(given.begin(), given.end(), [](char ch) {
+      return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+    });
+    if (ascii_name && *rc::gen::weightedElement<bool>({{2, false}, {1, true}})) {
+      std::string local = given;
+      for (char& ch : local) ch = static_cast<char>(ch | 0x20);
+      m.from = given + " <" + local + "@brenmark.test>";
+      c.parts.push_back("one-word name");
+    } else if (*rc::gen::arbitrary<bool>()) {
+      // The bare address, with no display name.
       const std::size_t open = m.from.find('<');
       m.from = m.from.substr(open + 1, m.from.size() - open - 2);
       c.parts.push_back("bare address");
@@ -391,6 +410,10 @@ inline rc::Gen<Composed> composed_mail(Shape shape) {
     if (has_code && *rc::gen::arbitrary<bool>()) {
       after.push_back(std::string(t.advice));
       c.parts.push_back("advice");
+    }
+    if (has_code && !t.conditioned.empty() && *rc::gen::weightedElement<bool>({{3, false}, {1, true}})) {
+      after.push_back(std::string(t.conditioned));
+      c.parts.push_back("event under a condition");
     }
     // Other numbers, prices and voucher mentions, before or after the code.
     const Other other = shape == Shape::business

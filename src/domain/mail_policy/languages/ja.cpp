@@ -109,6 +109,12 @@ constexpr DigitWord kDigitWords[] = {{"〇", '0'}, {"零", '0'}, {"一", '1'}, {
 
 constexpr std::string_view kSecretLabels[] = {"暗証番号", "仮パスワード", "一時パスワード"};
 
+constexpr std::string_view kEventSubjects[] = {"パスワード", "メールアドレス", "電話番号", "携帯電話番号", "二段階認証", "2段階認証", "二要素認証",
+                                               "2要素認証", "セキュリティキー", "パスキー"};
+constexpr std::string_view kEventVerbs[] = {"変更されました", "変更されています", "リセットされました", "再設定されました", "更新されました", "削除されました",
+                                            "追加されました", "解除されました", "無効になりました", "無効化されました", "オフになりました"};
+constexpr std::string_view kEventConditions[] = {"もし", "場合", "次第", "後に"};
+
 }  // namespace
 
 constinit const LanguageWords kJapanese{.tag = "ja",
@@ -122,6 +128,9 @@ constinit const LanguageWords kJapanese{.tag = "ja",
                                         .validity_markers = kValidityMarkers,
                                         .duration_units = kDurationUnits,
                                         .notice_keywords = kNoticeKeywords,
+                                        .event_subjects = kEventSubjects,
+                                        .event_verbs = kEventVerbs,
+                                        .event_conditions = kEventConditions,
                                         .safety_headings = kSafetyHeadings,
                                         .advice_phrases = kAdvicePhrases,
                                         .request_phrases = kRequestPhrases,

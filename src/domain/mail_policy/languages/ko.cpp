@@ -78,6 +78,12 @@ constexpr DigitWord kDigitWords[] = {{"영", '0'}, {"공", '0'}, {"일", '1'}, {
 
 constexpr std::string_view kSecretLabels[] = {"pin 번호", "임시 비밀번호"};
 
+constexpr std::string_view kEventSubjects[] = {"비밀번호", "이메일 주소", "전화번호", "휴대폰 번호", "휴대전화 번호", "2단계 인증", "보안 키",
+                                               "패스키"};
+constexpr std::string_view kEventVerbs[] = {"변경되었습니다", "변경됐습니다", "재설정되었습니다", "재설정됐습니다", "초기화되었습니다", "업데이트되었습니다",
+                                            "삭제되었습니다", "제거되었습니다", "추가되었습니다", "해제되었습니다", "비활성화되었습니다"};
+constexpr std::string_view kEventConditions[] = {"만약", "경우", "후에", "다음에"};
+
 }  // namespace
 
 constinit const LanguageWords kKorean{.tag = "ko",
@@ -92,6 +98,9 @@ constinit const LanguageWords kKorean{.tag = "ko",
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
                                       .notice_keywords = kNoticeKeywords,
+                                      .event_subjects = kEventSubjects,
+                                      .event_verbs = kEventVerbs,
+                                      .event_conditions = kEventConditions,
                                       .request_phrases = kRequestPhrases,
                                       .digit_words = kDigitWords};
 

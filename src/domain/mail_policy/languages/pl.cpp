@@ -104,6 +104,16 @@ constexpr DigitWord kDigitWords[] = {{"zero", '0'}, {"jeden", '1'}, {"jedna", '1
 
 constexpr std::string_view kSecretLabels[] = {"pin", "kod pin", "hasło tymczasowe", "tymczasowe hasło"};
 
+constexpr std::string_view kEventSubjects[] = {"hasło", "adres e-mail", "adres email", "numer telefonu",
+                                               "uwierzytelnianie dwuskładnikowe", "weryfikacja dwuetapowa",
+                                               "klucz bezpieczeństwa"};
+constexpr std::string_view kEventAuxiliaries[] = {"zostało", "został", "została", "zostały"};
+constexpr std::string_view kEventVerbs[] = {"zmienione", "zmieniony", "zmieniona", "zresetowane", "zresetowany",
+                                            "zaktualizowane", "zaktualizowany", "usunięte", "usunięty", "usunięta",
+                                            "dodane", "dodany", "dodana", "wyłączone", "wyłączony", "wyłączona"};
+constexpr std::string_view kEventNegations[] = {"nie", "nigdy"};
+constexpr std::string_view kEventConditions[] = {"jeśli", "jeżeli", "gdy", "kiedy", "po", "dopóki", "zanim", "gdyby"};
+
 }  // namespace
 
 constinit const LanguageWords kPolish{.tag = "pl",
@@ -118,6 +128,11 @@ constinit const LanguageWords kPolish{.tag = "pl",
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
                                       .notice_keywords = kNoticeKeywords,
+                                      .event_subjects = kEventSubjects,
+                                      .event_auxiliaries = kEventAuxiliaries,
+                                      .event_verbs = kEventVerbs,
+                                      .event_negations = kEventNegations,
+                                      .event_conditions = kEventConditions,
                                       .safety_headings = kSafetyHeadings,
                                       .request_phrases = kRequestPhrases,
                                       .greetings = kGreetings,

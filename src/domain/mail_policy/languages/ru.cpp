@@ -124,6 +124,18 @@ constexpr DigitWord kDigitWords[] = {{"ноль", '0'}, {"нуль", '0'}, {"о�
     {"два", '2'}, {"две", '2'}, {"три", '3'}, {"четыре", '4'}, {"пять", '5'}, {"шесть", '6'}, {"семь", '7'},
     {"восемь", '8'}, {"девять", '9'}};
 
+constexpr std::string_view kEventSubjects[] = {"пароль", "адрес электронной почты", "электронная почта",
+                                               "номер телефона", "двухфакторная аутентификация",
+                                               "двухэтапная аутентификация", "двухэтапная проверка",
+                                               "ключ безопасности", "ключ доступа"};
+constexpr std::string_view kEventVerbs[] = {"изменён", "изменен", "изменена", "сброшен", "обновлён", "обновлен",
+                                            "заменён", "заменен", "удалён", "удален", "удалена", "добавлен",
+                                            "добавлена", "отключён", "отключен", "отключена"};
+constexpr std::string_view kEventNegations[] = {"не", "никогда"};
+constexpr std::string_view kEventConditions[] = {"если", "когда", "после", "как только", "пока", "прежде", "будет",
+                                                 "будут", "может", "должен", "должна", "нужно", "необходимо",
+                                                 "чтобы"};
+
 }  // namespace
 
 constinit const LanguageWords kRussian{.tag = "ru",
@@ -139,6 +151,10 @@ constinit const LanguageWords kRussian{.tag = "ru",
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
                                        .notice_keywords = kNoticeKeywords,
+                                       .event_subjects = kEventSubjects,
+                                       .event_verbs = kEventVerbs,
+                                       .event_negations = kEventNegations,
+                                       .event_conditions = kEventConditions,
                                        .safety_headings = kSafetyHeadings,
                                        .request_phrases = kRequestPhrases,
                                        .greetings = kGreetings,

@@ -91,6 +91,16 @@ constexpr DigitWord kDigitWords[] = {{"noll", '0'}, {"ett", '1'}, {"en", '1'}, {
 
 constexpr std::string_view kSecretLabels[] = {"pin", "pinkod", "pin-kod", "tillfälligt lösenord"};
 
+constexpr std::string_view kEventSubjects[] = {"lösenord", "lösenordet", "e-postadress", "e-postadressen",
+                                               "telefonnummer", "telefonnumret", "tvåstegsverifiering",
+                                               "tvåstegsverifieringen", "säkerhetsnyckel", "säkerhetsnyckeln"};
+constexpr std::string_view kEventVerbs[] = {"ändrades", "ändrats", "återställdes", "återställts", "uppdaterades",
+                                            "uppdaterats", "togs bort", "tagits bort", "lades till", "lagts till",
+                                            "inaktiverades", "inaktiverats", "stängdes av", "stängts av"};
+constexpr std::string_view kEventNegations[] = {"inte", "aldrig"};
+constexpr std::string_view kEventConditions[] = {"om", "när", "efter", "så snart", "innan", "tills", "kommer att",
+                                                 "måste"};
+
 }  // namespace
 
 constinit const LanguageWords kSwedish{.tag = "sv",
@@ -104,6 +114,10 @@ constinit const LanguageWords kSwedish{.tag = "sv",
                                        .validity_markers = kValidityMarkers,
                                        .duration_units = kDurationUnits,
                                        .notice_keywords = kNoticeKeywords,
+                                       .event_subjects = kEventSubjects,
+                                       .event_verbs = kEventVerbs,
+                                       .event_negations = kEventNegations,
+                                       .event_conditions = kEventConditions,
                                        .request_phrases = kRequestPhrases,
                                        .digit_words = kDigitWords};
 

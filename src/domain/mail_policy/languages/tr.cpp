@@ -80,6 +80,14 @@ constexpr std::string_view kRequestPhrases[] = {
 constexpr DigitWord kDigitWords[] = {{"sifir", '0'}, {"bir", '1'}, {"iki", '2'}, {"üç", '3'}, {"dört", '4'},
     {"beş", '5'}, {"alti", '6'}, {"yedi", '7'}, {"sekiz", '8'}, {"dokuz", '9'}};
 
+constexpr std::string_view kEventSubjects[] = {"şifre", "şifreniz", "şifresi", "parola", "parolanız", "parolası",
+                                               "e-posta adresi", "e-posta adresiniz", "telefon numarası", "telefon numaranız",
+                                               "iki adımlı doğrulama", "iki faktörlü kimlik doğrulama",
+                                               "güvenlik anahtarı", "güvenlik anahtarınız"};
+constexpr std::string_view kEventVerbs[] = {"değiştirildi", "sıfırlandı", "güncellendi", "kaldırıldı", "silindi",
+                                            "eklendi", "devre dışı bırakıldı"};
+constexpr std::string_view kEventConditions[] = {"eğer", "sonra", "önce", "ise"};
+
 }  // namespace
 
 constinit const LanguageWords kTurkish{.tag = "tr",
@@ -95,6 +103,9 @@ constinit const LanguageWords kTurkish{.tag = "tr",
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
                                        .notice_keywords = kNoticeKeywords,
+                                       .event_subjects = kEventSubjects,
+                                       .event_verbs = kEventVerbs,
+                                       .event_conditions = kEventConditions,
                                        .advice_phrases = kAdvicePhrases,
                                        .request_phrases = kRequestPhrases,
                                        .digit_words = kDigitWords};

@@ -84,6 +84,15 @@ constexpr DigitWord kDigitWords[] = {{"нуль", '0'}, {"один", '1'}, {"о�
 
 constexpr std::string_view kSecretLabels[] = {"pin-код", "пін-код", "тимчасовий пароль"};
 
+constexpr std::string_view kEventSubjects[] = {"пароль", "адреса електронної пошти", "електронна пошта",
+                                               "номер телефону", "двофакторна автентифікація", "двоетапна перевірка",
+                                               "ключ безпеки"};
+constexpr std::string_view kEventVerbs[] = {"змінено", "змінений", "змінена", "скинуто", "оновлено", "видалено",
+                                            "додано", "вимкнено"};
+constexpr std::string_view kEventNegations[] = {"не", "ніколи"};
+constexpr std::string_view kEventConditions[] = {"якщо", "коли", "після", "щойно", "доки", "перш ніж", "буде",
+                                                 "будуть", "може", "потрібно", "необхідно", "щоб"};
+
 }  // namespace
 
 constinit const LanguageWords kUkrainian{.tag = "uk",
@@ -98,6 +107,10 @@ constinit const LanguageWords kUkrainian{.tag = "uk",
                                          .bare_time_units = kBareTimeUnits,
                                          .duration_units = kDurationUnits,
                                          .notice_keywords = kNoticeKeywords,
+                                         .event_subjects = kEventSubjects,
+                                         .event_verbs = kEventVerbs,
+                                         .event_negations = kEventNegations,
+                                         .event_conditions = kEventConditions,
                                          .request_phrases = kRequestPhrases,
                                          .digit_words = kDigitWords};
 
