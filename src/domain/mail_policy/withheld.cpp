@@ -822,12 +822,16 @@ std::vector<std::string> withheld_codes(const MailMessage& message) {
     }
     add_once(codes, seen, token.value);
   }
-  // A word of capitals is a code only right beside its keyword, in a mail
+  // A word of capitals is a code only right beside its keyword, its link
+  // words between ("Votre code de vérification est KWPRTS"), in a mail
   // that labels no code with digits ("Your code: QXRTPL"; not the brand of
   // "Your LUMORA one-time code is 482913").
   if (codes.empty()) {
     for (const CodeToken* token : capitals) {
-      if (is_keyword_adjacent(prepared, token->offset, token->length)) add_once(codes, seen, token->value);
+      if (is_keyword_adjacent(prepared, token->offset, token->length) ||
+          keyword_right_before(prepared, token->offset)) {
+        add_once(codes, seen, token->value);
+      }
     }
   }
   std::vector<std::string> listed;

@@ -254,3 +254,33 @@ TEST(WithheldCodes, AreFoundUnderEveryLabelAndInEveryPartOfTheMail) {
 
 }  // namespace
 }  // namespace tovu::domain::mail_policy
+
+namespace tovu::domain::mail_policy {
+namespace {
+
+// Codes that no answer needs to name: a word of capitals after its label
+// and a link word.
+TEST(WithheldCodes, NeedNoAnswerToBeFound) {
+  const Case cases[] = {
+      {"a French code of capitals after a link word", mail("Vérification", "Votre code de vérification est KWPRTS."),
+       {"KWPRTS"}},
+      {"an English code of capitals after a link word", mail("Sign in", "Your verification code is KWPRTS."),
+       {"KWPRTS"}},
+      {"a German code of capitals after a link word", mail("Anmeldung", "Ihr Bestätigungscode lautet KWPRTS."),
+       {"KWPRTS"}},
+      {"a colleague's request to log in with a code",
+       mail("Quarterly report",
+            "Hi Maya,\n\ncan you log in with 482913 and check the report? The numbers for March look off to me.",
+            "Anna Berg <anna.berg@brenmark.example.test>"),
+       {"482913"}},
+      {"a Spanish request to sign in with a code", mail("Acceso", "Inicia sesión con 482913 antes de las 10."),
+       {"482913"}},
+      // What stays whole: what to sign in with that is no code.
+      {"signing in with an account", mail("Welcome", "Log in with Google or with your email address."), {}},
+      {"signing in with a few devices", mail("Welcome", "Sign in with 2 devices at most."), {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(withheld_codes(c.message), c.withheld) << c.name;
+}
+
+}  // namespace
+}  // namespace tovu::domain::mail_policy
