@@ -708,21 +708,15 @@ void whole_of_groups(std::string_view text, std::vector<std::string>& codes) {
 }
 
 // The codes of the sender's display name in a mail that speaks of a code
-// ("482913 Velmora" over "Your code is below"): each word of 4 to 10
-// digits alone, a year aside ("Festival 2027").
+// ("482913 Velmora", "X7Q2ZK Velmora" over "Your code is below"): each word
+// spoken::is_code_in_name takes for one, a year aside ("Festival 2027").
 void add_sender_codes(std::string_view sender, std::string_view text, std::vector<std::string>& codes) {
   std::vector<std::string> found;
   for (const std::string_view word : text::split_white_space(sender)) {
+    if (!spoken::is_code_in_name(word)) continue;
     std::string value;
-    for (const text::Scalar scalar : text::scalars(word)) {
-      const char ascii = code_alnum_of(scalar.value);
-      if (ascii < '0' || ascii > '9') {
-        value.clear();
-        break;
-      }
-      value.push_back(ascii);
-    }
-    if (spoken::is_code_in_name(value)) found.push_back(std::move(value));
+    for (const text::Scalar scalar : text::scalars(word)) value.push_back(code_alnum_of(scalar.value));
+    found.push_back(std::move(value));
   }
   if (found.empty() || !speaks_of_code(text)) return;
   codes.insert(codes.end(), found.begin(), found.end());

@@ -26,9 +26,9 @@
 // ("Votre code de vérification est KWPRTS"), in a mail that labels no code
 // with digits. A secret's value after its label (a PIN, a temporary
 // password, what to sign in with: language_words.h secret_labels, "log in
-// with 482913") is withheld as a code is, and so is a
-// number of 4 to 10 digits in the sender's display name ("482913
-// Velmora") of a mail that speaks of a code, a year aside. Each
+// with 482913") is withheld as a code is, and so is a code
+// in the sender's display name (spoken::is_code_in_name: "482913
+// Velmora", "X7Q2ZK Velmora") of a mail that speaks of a code. Each
 // token is judged by the words beside it: no price or number of another
 // kind elsewhere changes it; only a mail without a code keyword that calls
 // its codes a kind of their own ("Please quote your booking code") gives

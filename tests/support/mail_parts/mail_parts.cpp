@@ -707,11 +707,18 @@ Composed compose(const Recipe& r) {
       case CodePlace::sender_name: {
         // The sender's display name opens with the code, in the digits the
         // mail writes it in where they are other digits; a code of letters
-        // and digits there is left to the mail's own line.
-        const bool digits = std::all_of(out.codes.front().begin(), out.codes.front().end(),
-                                        [](char c) { return c >= '0' && c <= '9'; });
+        // and digits there where they take turns three times or more
+        // ("X7Q2ZK"), as no brand's name and number do; any other is left
+        // to the mail's own line.
+        const std::string& code = out.codes.front();
+        const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+        const bool digits = std::all_of(code.begin(), code.end(), is_digit);
+        std::size_t turns = 0;
+        for (std::size_t i = 1; i < code.size(); ++i) turns += is_digit(code[i]) != is_digit(code[i - 1]) ? 1 : 0;
         const bool own_digits = r.form == CodeForm::other_digits || r.form == CodeForm::full_width;
-        if (digits) out.message.from = (own_digits ? out.written.front() : out.codes.front()) + " " + out.message.from;
+        if (digits || (turns >= 2 && code.size() <= 10)) {
+          out.message.from = (own_digits && digits ? out.written.front() : code) + " " + out.message.from;
+        }
         code_paragraph.lines = {label + ": " + value_line};
         if (html_code_form) code_paragraph.lines = {label + ":", value_line};
         break;
