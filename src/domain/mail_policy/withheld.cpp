@@ -109,12 +109,20 @@ char alnum_at(std::string_view text, std::size_t at) {
   return at < text.size() ? code_alnum_of(text::decode_at(text, at).value) : '\0';
 }
 
+// Whether three pairs of digits ("120327") can be read as a date: a day
+// and a month in either order first, or a month and a day after a year.
+bool reads_as_date(std::string_view pairs) {
+  const auto pair = [&](std::size_t i) { return (pairs[2 * i] - '0') * 10 + (pairs[2 * i + 1] - '0'); };
+  const auto day_month = [](int day, int month) { return day >= 1 && day <= 31 && month >= 1 && month <= 12; };
+  return day_month(pair(0), pair(1)) || day_month(pair(1), pair(0)) || day_month(pair(2), pair(1));
+}
+
 // `line` with a letter prefix of one to three capitals and a hyphen before
 // four digits or more left out ("G-482917" -> "482917"), and letters and
 // digits in hyphened groups written as one ("X7Q-2ZK9" -> "X7Q2ZK9",
 // "06-631" -> "06631"): groups of two or more capitals and digits, four to
-// ten in all, with a letter and a digit among them, or two groups of
-// digits.
+// ten in all, with a letter and a digit among them, two groups of digits,
+// or three pairs of digits that no date reading holds.
 std::string joined_groups(std::string_view line) {
   std::string out;
   out.reserve(line.size());
@@ -156,9 +164,13 @@ std::string joined_groups(std::string_view line) {
                         groups[1].second - groups[1].first >= kShortestCode &&
                         !has_letter(line.substr(groups[1].first, groups[1].second - groups[1].first));
     // Two groups of digits of any lengths ("06-631") are one code too; three
-    // are a date's.
+    // are a date's where they can be read as one ("12-03-27"), else a code's
+    // ("79-31-47").
+    const bool pairs = groups.size() == 3 && !has_letter(value) &&
+                       std::all_of(groups.begin(), groups.end(), [](const auto& g) { return g.second - g.first == 2; }) &&
+                       !reads_as_date(value);
     const bool lettered = groups.size() >= 2 && value.size() >= kShortestCode && value.size() <= kLongestCode &&
-                          has_digit(value) && (has_letter(value) || groups.size() == 2) &&
+                          has_digit(value) && (has_letter(value) || groups.size() == 2 || pairs) &&
                           std::all_of(groups.begin(), groups.end(), [](const auto& g) { return g.second - g.first >= 2; });
     if (ends_word && prefix) {
       out.append(line.substr(groups[1].first, end - groups[1].first));
