@@ -312,6 +312,51 @@ std::string single_spaced(std::string_view line) {
   return out;
 }
 
+// `line` with three pairs of digits parted by a hyphen or dash with spaces
+// on each side written as one ("79  –  31  –  47" -> "793147"), as no date
+// is written, whatever reading of a date they would allow; not a piece of
+// a longer run of groups.
+std::string joined_spaced_pairs(std::string_view line) {
+  const auto digit = [&](std::size_t i) { return i < line.size() && line[i] >= '0' && line[i] <= '9'; };
+  // The end of a spaced dash at `at` (spaces, a hyphen or dash, spaces),
+  // `at` itself where none stands there.
+  const auto spaced_dash = [&](std::size_t at) {
+    std::size_t next = at;
+    while (next < line.size() && line[next] == ' ') ++next;
+    if (next == at || next >= line.size()) return at;
+    const text::Scalar dash = text::decode_at(line, next);
+    if (!is_hyphen(dash.value)) return at;
+    const std::size_t after = next + dash.length;
+    next = after;
+    while (next < line.size() && line[next] == ' ') ++next;
+    return next == after ? at : next;
+  };
+  std::string out;
+  out.reserve(line.size());
+  for (std::size_t at = 0; at < line.size();) {
+    const bool starts = digit(at) && digit(at + 1) && !digit(at + 2) &&
+                        (at == 0 || alnum_at(line, text::decode_before(line, at).offset) == '\0');
+    if (starts) {
+      const std::size_t first_gap = spaced_dash(at + 2);
+      const std::size_t second = first_gap;
+      if (second > at + 2 && digit(second) && digit(second + 1) && !digit(second + 2)) {
+        const std::size_t third = spaced_dash(second + 2);
+        const std::size_t end = third + 2;
+        if (third > second + 2 && digit(third) && digit(third + 1) && alnum_at(line, end) == '\0' &&
+            spaced_dash(end) == end) {
+          out.append(line.substr(at, 2)).append(line.substr(second, 2)).append(line.substr(third, 2));
+          at = end;
+          continue;
+        }
+      }
+    }
+    const std::size_t step = text::decode_at(line, at).length;
+    out.append(line.substr(at, step));
+    at += step;
+  }
+  return out;
+}
+
 // `line` with the spaces around a hyphen or dash between two groups of
 // capitals and digits left out ("482 - 913", "48 – 29 – 13" -> "482-913",
 // "48–29–13"), so that the groups are read as joined_groups reads them.
@@ -359,7 +404,8 @@ std::vector<std::string> laid_out(std::string_view text) {
     const std::string_view line = text::trim(text.substr(start, end - start));
     if (!line.empty() && !is_marker(line)) {
       lines.push_back(
-          joined_pairs(joined_spaced(joined_groups(apart_from_label(tight_hyphens(without_bullet(single_spaced(line))))))));
+          joined_pairs(joined_spaced(joined_groups(
+              apart_from_label(tight_hyphens(joined_spaced_pairs(without_bullet(single_spaced(line)))))))));
     }
     if (end == text.size()) break;
     start = end + 1;

@@ -12,9 +12,9 @@
 // one character to a line (an HTML cell or `div` each) is one code; letters
 // and digits in hyphened groups ("X7Q-2ZK9") are one code, a letter prefix
 // ("G-482917") is read past; groups parted by a hyphen or dash with spaces
-// around it ("482 - 913") are read as hyphened, three pairs so parted that
-// no date reading holds ("79  –  31  –  47") as one code; marker lines and
-// list bullets are left out.
+// around it ("482 - 913") are read as hyphened, three pairs so parted
+// ("79  –  31  –  47"), or hyphened where no date reading holds them
+// ("79-31-47"), as one code; marker lines and list bullets are left out.
 // A code is then a code-like token (code_text.h) that a code keyword labels
 // (labelled_code.h) or the word for a code names (code_words.h) where it
 // stands, every code of a list under a label that speaks of codes

@@ -124,12 +124,14 @@ TEST(WritesAsCode, IsTheTokenOfNoOtherKindWhereItStands) {
   // alone so are a tracking or card number.
   EXPECT_TRUE(writes_as_code(mail("Key", "Recovery key: 4SLV-VNVB-B7EQ"), "4SLVVNVBB7EQ"));
   EXPECT_FALSE(writes_as_code(mail("Shipped", "追蹤碼：7702 4591 8836"), "770245918836"));
-  // Three pairs are a code's where no date reading holds them, however
-  // widely a dash parts them; a date's where one does.
+  // Three pairs are a code's where spaced dashes part them, or where no
+  // date reading holds them; a date's where tight hyphens part them and one
+  // does.
   EXPECT_TRUE(writes_as_code(mail("Sign in", "Your Lumora key:  79  \u2013  31  \u2013  47"), "793147"));
   EXPECT_TRUE(writes_as_code(mail("Sign in", "Use 79-31-47 to continue."), "793147"));
   EXPECT_TRUE(writes_as_code(mail("Call", "Call us on 12 - 34 - 56."), "123456"));
-  EXPECT_FALSE(writes_as_code(mail("Hello", "We met on 12 - 03 - 27 in Porto."), "120327"));
+  EXPECT_TRUE(writes_as_code(mail("Sign in", "Vashkelto: 10 \u2013 10 \u2013 46"), "101046"));
+  EXPECT_FALSE(writes_as_code(mail("Hello", "Sent 10 - 10 - 46 - 12."), "101046"));
   EXPECT_FALSE(writes_as_code(mail("Hello", "We met on 03-25-27 in Porto."), "032527"));
   EXPECT_FALSE(writes_as_code(mail("Hello", "Sent 27-03-25."), "270325"));
 }
