@@ -874,16 +874,15 @@ std::vector<std::string> withheld_codes(const MailMessage& message) {
     }
     add_once(codes, seen, token.value);
   }
-  // A word of capitals is a code only right beside its keyword, its link
-  // words between ("Votre code de vérification est KWPRTS"), in a mail
-  // that labels no code with digits ("Your code: QXRTPL"; not the brand of
-  // "Your LUMORA one-time code is 482913").
-  if (codes.empty()) {
-    for (const CodeToken* token : capitals) {
-      if (is_keyword_adjacent(prepared, token->offset, token->length) ||
-          keyword_right_before(prepared, token->offset)) {
-        add_once(codes, seen, token->value);
-      }
+  // A word of capitals is a code right after its keyword, link words
+  // between ("Votre code de vérification est KWPRTS", "验证码是 CSUM");
+  // right before one only in a mail that labels no code with digits ("QXRTPL
+  // is your code"; not the brand of "Your LUMORA one-time code is 482913").
+  const bool labels_digits = !codes.empty();
+  for (const CodeToken* token : capitals) {
+    if (keyword_right_before(prepared, token->offset) ||
+        (!labels_digits && is_keyword_adjacent(prepared, token->offset, token->length))) {
+      add_once(codes, seen, token->value);
     }
   }
   std::vector<std::string> listed;
