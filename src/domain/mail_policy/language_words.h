@@ -79,8 +79,7 @@ struct LanguageWords {
   std::span<const std::string_view> link_phrases;
   // Labels of a secret that is no code but is never said either: a PIN, a
   // temporary password ("pin", "temporary password", "mot de passe
-  // temporaire", "临时密码"), what to sign in with ("log in with",
-  // "inicia sesión con"), in lower case. The value right after one is
+  // temporaire", "临时密码"), in lower case. The value right after one is
   // withheld (withheld.h); they decide nothing of what a mail is.
   std::span<const std::string_view> secret_labels;
 

@@ -337,8 +337,7 @@ std::string joined_spaced_pairs(std::string_view line) {
     const bool starts = digit(at) && digit(at + 1) && !digit(at + 2) &&
                         (at == 0 || alnum_at(line, text::decode_before(line, at).offset) == '\0');
     if (starts) {
-      const std::size_t first_gap = spaced_dash(at + 2);
-      const std::size_t second = first_gap;
+      const std::size_t second = spaced_dash(at + 2);
       if (second > at + 2 && digit(second) && digit(second + 1) && !digit(second + 2)) {
         const std::size_t third = spaced_dash(second + 2);
         const std::size_t end = third + 2;

@@ -24,11 +24,10 @@
 // before 10? 482913"). A code written in three groups or more
 // ("4829-13A7-BB21") is withheld whole where a piece of it is read as one.
 // A word of capitals is one right after its keyword, link words between
-// ("Votre code de vérification est KWPRTS"), in a mail that labels no code
-// with digits. A secret's value after its label (a PIN, a temporary
-// password, what to sign in with: language_words.h secret_labels, "log in
-// with 482913") is withheld as a code is, and so is a code
-// in the sender's display name (spoken::is_code_in_name: "482913
+// ("Votre code de vérification est KWPRTS"), and right before one only in
+// a mail that labels no code with digits. A secret's value after its label (a PIN, a temporary
+// password: language_words.h secret_labels) is withheld as a code is, and
+// so is a code in the sender's display name (spoken::is_code_in_name: "482913
 // Velmora", "X7Q2ZK Velmora") of a mail that speaks of a code. Each
 // token is judged by the words beside it: no price or number of another
 // kind elsewhere changes it; only a mail without a code keyword that calls

@@ -291,16 +291,6 @@ TEST(WithheldCodes, NeedNoAnswerToBeFound) {
        mail("Velmora: 验证码", "验证码是 CSUM.\n\n短信验证码 482913"), {"482913", "CSUM"}},
       {"a brand of capitals before its keyword beside a code of digits",
        mail("Sign in", "Your LUMORA one-time code is 482913."), {"482913"}},
-      {"a colleague's request to log in with a code",
-       mail("Quarterly report",
-            "Hi Maya,\n\ncan you log in with 482913 and check the report? The numbers for March look off to me.",
-            "Anna Berg <anna.berg@brenmark.example.test>"),
-       {"482913"}},
-      {"a Spanish request to sign in with a code", mail("Acceso", "Inicia sesión con 482913 antes de las 10."),
-       {"482913"}},
-      // What stays whole: what to sign in with that is no code.
-      {"signing in with an account", mail("Welcome", "Log in with Google or with your email address."), {}},
-      {"signing in with a few devices", mail("Welcome", "Sign in with 2 devices at most."), {}},
   };
   for (const Case& c : cases) EXPECT_EQ(withheld_codes(c.message), c.withheld) << c.name;
 }

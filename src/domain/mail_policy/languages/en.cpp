@@ -26,8 +26,7 @@ constexpr std::string_view kOrderKeywords[] = {
     "order number", "order id",        "order #",        "invoice number",  "invoice id",
     "invoice:",     "tracking number", "receipt number", "reference number"};
 constexpr std::string_view kLinkPhrases[] = {"is a", "is the", "is your"};
-constexpr std::string_view kSecretLabels[] = {"pin", "pin code", "temporary password", "temporary pin", "log in with",
-                                              "sign in with", "login with"};
+constexpr std::string_view kSecretLabels[] = {"pin", "pin code", "temporary password", "temporary pin"};
 constexpr std::string_view kValidityMarkers[] = {"valid for", "expires in", "expires at"};
 constexpr std::string_view kBareTimeUnits[] = {"minute", "second"};
 constexpr DurationUnit kDurationUnits[] = {

@@ -29,8 +29,7 @@ constexpr std::string_view kCodeKeywords[] = {"código de verificación",
 constexpr std::string_view kOrderKeywords[] = {"número de pedido", "número de factura", "número de seguimiento",
                                                 "número de caso"};
 constexpr std::string_view kLinkPhrases[] = {"es tu", "es su"};
-constexpr std::string_view kSecretLabels[] = {"pin", "código pin", "contraseña temporal", "contraseña provisional",
-                                              "inicia sesión con", "iniciar sesión con"};
+constexpr std::string_view kSecretLabels[] = {"pin", "código pin", "contraseña temporal", "contraseña provisional"};
 constexpr std::string_view kValidityMarkers[] = {"válido", "válida", "caduca", "vence", "expira"};
 constexpr std::string_view kBareTimeUnits[] = {"segund"};
 constexpr DurationUnit kDurationUnits[] = {{"minutos", 60}, {"minuto", 60}, {"segundos", 1}, {"segundo", 1},

@@ -22,8 +22,7 @@ constexpr std::string_view kCodeKeywords[] = {"code de vérification",    "code 
 constexpr std::string_view kOrderKeywords[] = {"numéro de commande", "numéro de facture", "numéro de suivi",
                                                 "numéro de dossier"};
 constexpr std::string_view kLinkPhrases[] = {"est votre", "est ton"};
-constexpr std::string_view kSecretLabels[] = {"code pin", "pin", "mot de passe temporaire", "mot de passe provisoire",
-                                              "connectez-vous avec", "vous connecter avec"};
+constexpr std::string_view kSecretLabels[] = {"code pin", "pin", "mot de passe temporaire", "mot de passe provisoire"};
 constexpr std::string_view kValidityMarkers[] = {"valable", "valide", "expire"};
 constexpr DurationUnit kDurationUnits[] = {{"secondes", 1}, {"seconde", 1},   {"heures", 3600},
                                            {"heure", 3600}, {"jours", 86400}, {"jour", 86400}};

@@ -16,8 +16,7 @@ constexpr std::string_view kCodeKeywords[] = {"codice di verifica", "codice di s
                                               "codice di accesso",  "codice monouso",      "il tuo codice è"};
 constexpr std::string_view kOrderKeywords[] = {"numero d'ordine", "numero ordine", "numero di ordine"};
 constexpr std::string_view kLinkPhrases[] = {"è il tuo"};
-constexpr std::string_view kSecretLabels[] = {"pin", "codice pin", "password temporanea", "password provvisoria",
-                                              "accedi con"};
+constexpr std::string_view kSecretLabels[] = {"pin", "codice pin", "password temporanea", "password provvisoria"};
 constexpr std::string_view kValidityMarkers[] = {"valido", "valida", "scade tra", "scadrà"};
 constexpr DurationUnit kDurationUnits[] = {{"minuti", 60}, {"secondi", 1},    {"secondo", 1},   {"ore", 3600},
                                            {"ora", 3600},  {"giorni", 86400}, {"giorno", 86400}};
