@@ -20,6 +20,7 @@
 #include "domain/mail_policy/fresh_code.h"
 #include "domain/mail_policy/promotion.h"
 #include "domain/mail_policy/reading.h"
+#include "domain/mail_policy/withheld.h"
 #include "domain/mail_review/parse_analysis.h"
 #include "domain/mail_review/verdict.h"
 #include "domain/model/clock.h"
@@ -191,9 +192,12 @@ inline Reached live_reached(const CorpusMail& m, const Parsed& parsed, const std
     reached.listed = true;
     reached.heard = domain::mail_policy::potential_code(mail)
                         ? app::live_mail::notice_for_language(window, mail, app::live_mail::kLikelyCodeFallback).text
-                        : domain::mail_review::said_without_codes(summary, domain::mail_policy::mail_codes(mail))
+                        : domain::mail_review::said_without_codes(summary, domain::mail_policy::withheld_codes(mail))
                               .value_or("");
     reached.shown = {reached.heard};
+    for (std::string& shown : key_points_shown(mail, domain::mail_policy::withheld_codes(mail))) {
+      reached.shown.push_back(std::move(shown));
+    }
     return reached;
   }
   const domain::mail_policy::Analysis& analysis = *parsed;

@@ -26,6 +26,40 @@ constexpr std::array<std::pair<std::string_view, char32_t>, 38> kNamed = {{
     {"times", U'\u00D7'},
 }};
 
+// The Latin letters of U+00C0 to U+00FF by their names' base letter and
+// accent ("oacute" is "o" and "acute"), as mailers write accented words
+// ("c&oacute;digo de verificaci&oacute;n").
+std::optional<char32_t> accented(std::string_view name) {
+  struct Letter {
+    std::string_view name;
+    char32_t capital;  // the small letter is 0x20 above
+  };
+  static constexpr Letter kLetters[] = {
+      {"Agrave", 0xC0}, {"Aacute", 0xC1}, {"Acirc", 0xC2},  {"Atilde", 0xC3}, {"Auml", 0xC4},   {"Aring", 0xC5},
+      {"AElig", 0xC6},  {"Ccedil", 0xC7}, {"Egrave", 0xC8}, {"Eacute", 0xC9}, {"Ecirc", 0xCA},  {"Euml", 0xCB},
+      {"Igrave", 0xCC}, {"Iacute", 0xCD}, {"Icirc", 0xCE},  {"Iuml", 0xCF},   {"ETH", 0xD0},    {"Ntilde", 0xD1},
+      {"Ograve", 0xD2}, {"Oacute", 0xD3}, {"Ocirc", 0xD4},  {"Otilde", 0xD5}, {"Ouml", 0xD6},   {"Oslash", 0xD8},
+      {"Ugrave", 0xD9}, {"Uacute", 0xDA}, {"Ucirc", 0xDB},  {"Uuml", 0xDC},   {"Yacute", 0xDD}, {"THORN", 0xDE},
+  };
+  if (name == "szlig") return U'\u00DF';
+  if (name == "yuml") return U'\u00FF';
+  for (const Letter& letter : kLetters) {
+    if (name == letter.name) return letter.capital;
+    // The small letter's name: its first letter, or "AE", "ETH", "THORN", small.
+    const std::size_t capitals = letter.name == "AElig"                          ? 2
+                                 : letter.name == "ETH" || letter.name == "THORN" ? letter.name.size()
+                                                                                  : 1;
+    if (name.size() != letter.name.size()) continue;
+    bool small = true;
+    for (std::size_t i = 0; i < name.size() && small; ++i) {
+      const char want = i < capitals ? static_cast<char>(letter.name[i] | 0x20) : letter.name[i];
+      small = name[i] == want;
+    }
+    if (small) return letter.capital + 0x20;
+  }
+  return std::nullopt;
+}
+
 // The character of a numeric reference's digits ("#8203", "#x200B"), none
 // when they do not read as one.
 std::optional<char32_t> numeric(std::string_view name) {
@@ -62,8 +96,32 @@ std::string decode_entities(std::string_view text) {
       i = next;
       continue;
     }
-    const std::size_t semicolon = text.substr(i + 1, 16).find(';');
+    // The name runs to the first character that is no letter, digit or "#".
+    std::size_t name_end = i + 1;
+    while (name_end < text.size() && name_end - i <= 16 &&
+           (text[name_end] == '#' || (text[name_end] >= '0' && text[name_end] <= '9') ||
+            ((text[name_end] | 0x20) >= 'a' && (text[name_end] | 0x20) <= 'z'))) {
+      ++name_end;
+    }
+    const std::size_t semicolon =
+        name_end < text.size() && text[name_end] == ';' ? name_end - i - 1 : std::string_view::npos;
     if (semicolon == std::string_view::npos) {
+      // A numeric reference without its semicolon ends with its digits
+      // ("&#52&#56"), as a browser reads it.
+      std::size_t end = i + 1;
+      if (end < text.size() && text[end] == '#') ++end;
+      const bool hex = end > i + 1 && end < text.size() && (text[end] == 'x' || text[end] == 'X');
+      if (hex) ++end;
+      const std::size_t digits = end;
+      const auto digit = [&](char c) { return hex ? hex_digit(c) : c >= '0' && c <= '9'; };
+      while (end < text.size() && end - digits < 8 && digit(text[end])) ++end;
+      const std::optional<char32_t> bare =
+          digits > i + 1 && end > digits ? numeric(text.substr(i + 1, end - i - 1)) : std::nullopt;
+      if (bare) {
+        append_utf8(out, *bare);
+        i = end;
+        continue;
+      }
       out.push_back('&');
       ++i;
       continue;
@@ -75,6 +133,7 @@ std::string decode_entities(std::string_view text) {
     } else {
       const auto named = std::find_if(kNamed.begin(), kNamed.end(), [&](const auto& entry) { return entry.first == name; });
       if (named != kNamed.end()) replacement = named->second;
+      if (!replacement) replacement = accented(name);
     }
     if (!replacement) {
       out.push_back('&');

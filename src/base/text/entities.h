@@ -4,9 +4,11 @@
 // `decode_entities` writes each reference as the character it stands for:
 // the numeric ones ("&#8203;", "&#x2014;"), and the named ones mailers use
 // (the markup's own, spaces, dashes and quotes, the middle dot, the soft
-// hyphen and the zero-width characters, a few signs). A reference it does
-// not know, one without its semicolon, and a numeric one of a surrogate or
-// beyond U+10FFFF stay as written.
+// hyphen and the zero-width characters, a few signs, the accented Latin
+// letters "&oacute;", "&Uuml;", "&szlig;"). A numeric reference without
+// its semicolon ends with its digits ("&#52&#56" is "48"). A reference it
+// does not know, a named one without its semicolon, and a numeric one of a
+// surrogate or beyond U+10FFFF stay as written.
 //
 //   decode_entities("Velmora &middot; Help&nbsp;&amp; more") == "Velmora · Help & more"
 #ifndef TOVU_BASE_TEXT_ENTITIES_H_

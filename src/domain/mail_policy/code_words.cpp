@@ -195,13 +195,13 @@ bool ends_in(const std::vector<std::size_t>& sorted, std::size_t at) {
 
 // The word for a code right before the token at `p`, with at most
 // delimiters and link words between; with `keywords`, a code keyword there
-// counts as the word does.
-bool word_right_before(const CodeText& text, std::size_t p, bool keywords) {
+// counts as the word does; without `code_words`, only a keyword counts.
+bool word_right_before(const CodeText& text, std::size_t p, bool keywords, bool code_words = true) {
   const std::string_view t = text.folded.text;
   std::size_t at = skip_gap_back(t, p);
   for (std::size_t links = 0;; ++links) {
     if (keywords && ends_in(text.any_code_keyword_ends, at)) return true;
-    if (const auto start = code_word_ending_at(t, at)) {
+    if (const auto start = code_words ? code_word_ending_at(t, at) : std::nullopt) {
       return !kind_before(t, *start, is_joined_word(t.substr(*start, at - *start)));
     }
     if (links == kLinkWords) return false;
@@ -468,6 +468,10 @@ bool named_by_code_word(const CodeText& text, std::size_t offset, std::size_t le
 
 bool named_right_before(const CodeText& text, std::size_t offset) {
   return word_right_before(text, offset, true) || label_line_before(text.folded.text, offset);
+}
+
+bool keyword_right_before(const CodeText& text, std::size_t offset) {
+  return word_right_before(text, offset, true, false);
 }
 
 bool speaks_of_code(std::string_view text) {

@@ -39,6 +39,11 @@ bool named_by_code_word(const CodeText& text, std::size_t offset, std::size_t le
 // code.
 bool named_right_before(const CodeText& text, std::size_t offset);
 
+// Whether a code keyword ends right before `offset` of the folded text,
+// with at most delimiters and link words between ("Votre code de
+// vérification est KWPRTS"); the bare word for a code does not count.
+bool keyword_right_before(const CodeText& text, std::size_t offset);
+
 // Whether `text` holds a code keyword, or the word for a code that names
 // no other kind ("Please use the following security code", "输入以下验证码";
 // not "手機號碼").

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <iterator>
 #include <unordered_set>
 
@@ -55,15 +56,23 @@ char alnum_before(std::string_view text, std::size_t at) {
 
 // The character at `at` read as an ASCII letter or digit (ascii_alnum_at),
 // or the one a numeric character reference there stands for ("&#52;",
-// "&#x34;"), as a plain-text part leaves them standing.
+// "&#x34;", "&#52" without its semicolon), as a plain-text part leaves them
+// standing.
 AlnumAt code_character_at(std::string_view text, std::size_t at) {
   if (text[at] == '&' && at + 1 < text.size() && text[at + 1] == '#') {
-    const std::size_t semicolon = text.find(';', at);
-    if (semicolon != std::string_view::npos && semicolon - at <= 10) {
-      const std::string decoded = text::decode_entities(text.substr(at, semicolon + 1 - at));
+    std::size_t end = at + 2;
+    const bool hex = end < text.size() && (text[end] == 'x' || text[end] == 'X');
+    if (hex) ++end;
+    while (end < text.size() && end - at <= 10 && std::isxdigit(static_cast<unsigned char>(text[end])) != 0 &&
+           (hex || (text[end] >= '0' && text[end] <= '9'))) {
+      ++end;
+    }
+    if (end < text.size() && text[end] == ';') ++end;
+    if (end - at <= 11) {
+      const std::string decoded = text::decode_entities(text.substr(at, end - at));
       const text::Scalar scalar = text::decode_at(decoded, 0);
       const char ascii = scalar.valid && scalar.length == decoded.size() ? code_alnum_of(scalar.value) : '\0';
-      if (ascii != '\0') return {ascii, semicolon + 1 - at};
+      if (ascii != '\0') return {ascii, end - at};
     }
   }
   return ascii_alnum_at(text, at);

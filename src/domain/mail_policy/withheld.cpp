@@ -109,12 +109,20 @@ char alnum_at(std::string_view text, std::size_t at) {
   return at < text.size() ? code_alnum_of(text::decode_at(text, at).value) : '\0';
 }
 
+// Whether three pairs of digits ("120327") can be read as a date: a day
+// and a month in either order first, or a month and a day after a year.
+bool reads_as_date(std::string_view pairs) {
+  const auto pair = [&](std::size_t i) { return (pairs[2 * i] - '0') * 10 + (pairs[2 * i + 1] - '0'); };
+  const auto day_month = [](int day, int month) { return day >= 1 && day <= 31 && month >= 1 && month <= 12; };
+  return day_month(pair(0), pair(1)) || day_month(pair(1), pair(0)) || day_month(pair(2), pair(1));
+}
+
 // `line` with a letter prefix of one to three capitals and a hyphen before
 // four digits or more left out ("G-482917" -> "482917"), and letters and
 // digits in hyphened groups written as one ("X7Q-2ZK9" -> "X7Q2ZK9",
 // "06-631" -> "06631"): groups of two or more capitals and digits, four to
-// ten in all, with a letter and a digit among them, or two groups of
-// digits.
+// ten in all, with a letter and a digit among them, two groups of digits,
+// or three pairs of digits that no date reading holds.
 std::string joined_groups(std::string_view line) {
   std::string out;
   out.reserve(line.size());
@@ -156,9 +164,13 @@ std::string joined_groups(std::string_view line) {
                         groups[1].second - groups[1].first >= kShortestCode &&
                         !has_letter(line.substr(groups[1].first, groups[1].second - groups[1].first));
     // Two groups of digits of any lengths ("06-631") are one code too; three
-    // are a date's.
+    // are a date's where they can be read as one ("12-03-27"), else a code's
+    // ("79-31-47").
+    const bool pairs = groups.size() == 3 && !has_letter(value) &&
+                       std::all_of(groups.begin(), groups.end(), [](const auto& g) { return g.second - g.first == 2; }) &&
+                       !reads_as_date(value);
     const bool lettered = groups.size() >= 2 && value.size() >= kShortestCode && value.size() <= kLongestCode &&
-                          has_digit(value) && (has_letter(value) || groups.size() == 2) &&
+                          has_digit(value) && (has_letter(value) || groups.size() == 2 || pairs) &&
                           std::all_of(groups.begin(), groups.end(), [](const auto& g) { return g.second - g.first >= 2; });
     if (ends_word && prefix) {
       out.append(line.substr(groups[1].first, end - groups[1].first));
@@ -300,6 +312,50 @@ std::string single_spaced(std::string_view line) {
   return out;
 }
 
+// `line` with three pairs of digits parted by a hyphen or dash with spaces
+// on each side written as one ("79  –  31  –  47" -> "793147"), as no date
+// is written, whatever reading of a date they would allow; not a piece of
+// a longer run of groups.
+std::string joined_spaced_pairs(std::string_view line) {
+  const auto digit = [&](std::size_t i) { return i < line.size() && line[i] >= '0' && line[i] <= '9'; };
+  // The end of a spaced dash at `at` (spaces, a hyphen or dash, spaces),
+  // `at` itself where none stands there.
+  const auto spaced_dash = [&](std::size_t at) {
+    std::size_t next = at;
+    while (next < line.size() && line[next] == ' ') ++next;
+    if (next == at || next >= line.size()) return at;
+    const text::Scalar dash = text::decode_at(line, next);
+    if (!is_hyphen(dash.value)) return at;
+    const std::size_t after = next + dash.length;
+    next = after;
+    while (next < line.size() && line[next] == ' ') ++next;
+    return next == after ? at : next;
+  };
+  std::string out;
+  out.reserve(line.size());
+  for (std::size_t at = 0; at < line.size();) {
+    const bool starts = digit(at) && digit(at + 1) && !digit(at + 2) &&
+                        (at == 0 || alnum_at(line, text::decode_before(line, at).offset) == '\0');
+    if (starts) {
+      const std::size_t second = spaced_dash(at + 2);
+      if (second > at + 2 && digit(second) && digit(second + 1) && !digit(second + 2)) {
+        const std::size_t third = spaced_dash(second + 2);
+        const std::size_t end = third + 2;
+        if (third > second + 2 && digit(third) && digit(third + 1) && alnum_at(line, end) == '\0' &&
+            spaced_dash(end) == end) {
+          out.append(line.substr(at, 2)).append(line.substr(second, 2)).append(line.substr(third, 2));
+          at = end;
+          continue;
+        }
+      }
+    }
+    const std::size_t step = text::decode_at(line, at).length;
+    out.append(line.substr(at, step));
+    at += step;
+  }
+  return out;
+}
+
 // `line` with the spaces around a hyphen or dash between two groups of
 // capitals and digits left out ("482 - 913", "48 – 29 – 13" -> "482-913",
 // "48–29–13"), so that the groups are read as joined_groups reads them.
@@ -347,7 +403,8 @@ std::vector<std::string> laid_out(std::string_view text) {
     const std::string_view line = text::trim(text.substr(start, end - start));
     if (!line.empty() && !is_marker(line)) {
       lines.push_back(
-          joined_pairs(joined_spaced(joined_groups(apart_from_label(tight_hyphens(without_bullet(single_spaced(line))))))));
+          joined_pairs(joined_spaced(joined_groups(
+              apart_from_label(tight_hyphens(joined_spaced_pairs(without_bullet(single_spaced(line)))))))));
     }
     if (end == text.size()) break;
     start = end + 1;
@@ -708,21 +765,15 @@ void whole_of_groups(std::string_view text, std::vector<std::string>& codes) {
 }
 
 // The codes of the sender's display name in a mail that speaks of a code
-// ("482913 Velmora" over "Your code is below"): each word of 4 to 10
-// digits alone, a year aside ("Festival 2027").
+// ("482913 Velmora", "X7Q2ZK Velmora" over "Your code is below"): each word
+// spoken::is_code_in_name takes for one, a year aside ("Festival 2027").
 void add_sender_codes(std::string_view sender, std::string_view text, std::vector<std::string>& codes) {
   std::vector<std::string> found;
   for (const std::string_view word : text::split_white_space(sender)) {
+    if (!spoken::is_code_in_name(word)) continue;
     std::string value;
-    for (const text::Scalar scalar : text::scalars(word)) {
-      const char ascii = code_alnum_of(scalar.value);
-      if (ascii < '0' || ascii > '9') {
-        value.clear();
-        break;
-      }
-      value.push_back(ascii);
-    }
-    if (spoken::is_code_in_name(value)) found.push_back(std::move(value));
+    for (const text::Scalar scalar : text::scalars(word)) value.push_back(code_alnum_of(scalar.value));
+    found.push_back(std::move(value));
   }
   if (found.empty() || !speaks_of_code(text)) return;
   codes.insert(codes.end(), found.begin(), found.end());
@@ -822,12 +873,15 @@ std::vector<std::string> withheld_codes(const MailMessage& message) {
     }
     add_once(codes, seen, token.value);
   }
-  // A word of capitals is a code only right beside its keyword, in a mail
-  // that labels no code with digits ("Your code: QXRTPL"; not the brand of
-  // "Your LUMORA one-time code is 482913").
-  if (codes.empty()) {
-    for (const CodeToken* token : capitals) {
-      if (is_keyword_adjacent(prepared, token->offset, token->length)) add_once(codes, seen, token->value);
+  // A word of capitals is a code right after its keyword, link words
+  // between ("Votre code de vérification est KWPRTS", "验证码是 CSUM");
+  // right before one only in a mail that labels no code with digits ("QXRTPL
+  // is your code"; not the brand of "Your LUMORA one-time code is 482913").
+  const bool labels_digits = !codes.empty();
+  for (const CodeToken* token : capitals) {
+    if (keyword_right_before(prepared, token->offset) ||
+        (!labels_digits && is_keyword_adjacent(prepared, token->offset, token->length))) {
+      add_once(codes, seen, token->value);
     }
   }
   std::vector<std::string> listed;

@@ -12,8 +12,9 @@
 // one character to a line (an HTML cell or `div` each) is one code; letters
 // and digits in hyphened groups ("X7Q-2ZK9") are one code, a letter prefix
 // ("G-482917") is read past; groups parted by a hyphen or dash with spaces
-// around it ("482 - 913") are read as hyphened; marker lines and list
-// bullets are left out.
+// around it ("482 - 913") are read as hyphened, three pairs so parted
+// ("79  –  31  –  47"), or hyphened where no date reading holds them
+// ("79-31-47"), as one code; marker lines and list bullets are left out.
 // A code is then a code-like token (code_text.h) that a code keyword labels
 // (labelled_code.h) or the word for a code names (code_words.h) where it
 // stands, every code of a list under a label that speaks of codes
@@ -22,10 +23,12 @@
 // ends in a colon or a question mark ("can you sign in with this code
 // before 10? 482913"). A code written in three groups or more
 // ("4829-13A7-BB21") is withheld whole where a piece of it is read as one.
-// A secret's value after its label (a PIN, a temporary password:
-// language_words.h secret_labels) is withheld as a code is, and so is a
-// number of 4 to 10 digits in the sender's display name ("482913
-// Velmora") of a mail that speaks of a code, a year aside. Each
+// A word of capitals is one right after its keyword, link words between
+// ("Votre code de vérification est KWPRTS"), and right before one only in
+// a mail that labels no code with digits. A secret's value after its label (a PIN, a temporary
+// password: language_words.h secret_labels) is withheld as a code is, and
+// so is a code in the sender's display name (spoken::is_code_in_name: "482913
+// Velmora", "X7Q2ZK Velmora") of a mail that speaks of a code. Each
 // token is judged by the words beside it: no price or number of another
 // kind elsewhere changes it; only a mail without a code keyword that calls
 // its codes a kind of their own ("Please quote your booking code") gives

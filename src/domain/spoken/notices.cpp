@@ -42,14 +42,26 @@ std::string introduced_name(std::string_view sender) {
 }  // namespace
 
 bool is_code_in_name(std::string_view word) {
-  std::string digits;
+  std::string value;
   for (const text::Scalar scalar : text::scalars(word)) {
     const char ascii = text::ascii_alnum_of(scalar.value);
-    if (ascii < '0' || ascii > '9') return false;
-    digits.push_back(ascii);
+    const bool digit = ascii >= '0' && ascii <= '9';
+    if (!digit && !(ascii >= 'A' && ascii <= 'Z')) return false;
+    value.push_back(ascii);
   }
-  const bool year = digits.size() == 4 && (digits.starts_with("19") || digits.starts_with("20"));
-  return digits.size() >= 4 && digits.size() <= 10 && !year;
+  if (value.size() < 4 || value.size() > 10) return false;
+  // Capitals and digits that take turns three times or more ("X7Q2ZK"),
+  // as no brand's name and number do ("COVID19", "M365").
+  std::size_t runs = 0;
+  std::size_t digits = 0;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const bool digit = value[i] >= '0' && value[i] <= '9';
+    digits += digit ? 1 : 0;
+    if (i == 0 || digit != (value[i - 1] >= '0' && value[i - 1] <= '9')) ++runs;
+  }
+  if (digits < value.size()) return digits > 0 && runs >= 3;
+  const bool year = value.size() == 4 && (value.starts_with("19") || value.starts_with("20"));
+  return !year;
 }
 
 std::string_view sender_name(std::string_view sender) {

@@ -2,8 +2,8 @@
 // listener, in English for the language "en" and in Chinese otherwise.
 //
 // A mail is introduced by its sender's display name (`sender_name`, without
-// control characters, at most 80 characters, a word of 4 to 10 digits
-// alone other than a year left out: a code set in the name, never spoken); a
+// control characters, at most 80 characters, a code set in the name
+// (is_code_in_name) left out, never spoken); a
 // text message by the
 // bracketed signature at the start of its text (`signature`, such as a
 // company name in 【】), or else by its sender (without control characters,
@@ -24,7 +24,8 @@ std::string_view sender_name(std::string_view sender);
 // Whether a word of a display name is a code set there rather than a name:
 // 4 to 10 digits alone, of any script or width (text::ascii_alnum_of), a
 // year aside ("482913" of "482913 Velmora", "٤٨٢٩١٣"; not "2027" of
-// "Festival 2027").
+// "Festival 2027"), or 4 to 10 capitals and digits that take turns three
+// times or more ("X7Q2ZK"; not "COVID19" or "M365").
 bool is_code_in_name(std::string_view word);
 
 // "【Name】" or "[Name]" at the start of the trimmed text, 2 to 24

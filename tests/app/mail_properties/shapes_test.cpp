@@ -58,6 +58,9 @@ TEST(MailShapes, TheShapesThatOnceSpokeACodeHoldEverywhere) {
   Recipe person = recipe("zh-Hans", CodeForm::cells, CodePlace::own_line, Label::keyword,
                          {Part::person_request, Part::voucher}, true);
   person.choice = 2;  // LUMORA, in the subject of a colleague's mail
+  Recipe lettered_name = recipe("en", CodeForm::letters, CodePlace::sender_name, Label::keyword);
+  lettered_name.code_length = 6;
+  lettered_name.code_seed = 7;  // "GP6TA3", its letters and digits taking turns
   Recipe tight_cells = recipe("de", CodeForm::letters_grouped, CodePlace::label_cell, Label::zwsp_split, {Part::price});
   tight_cells.html = true;
   tight_cells.choice = 15;
@@ -200,6 +203,14 @@ TEST(MailShapes, TheShapesThatOnceSpokeACodeHoldEverywhere) {
       {"the code in the sender's name, no answer",
        recipe("de", CodeForm::plain, CodePlace::sender_name, Label::keyword), AnswerKind::unreadable, Rewrite::value,
        Elsewhere::nowhere, "en"},
+      {"letters and digits in the sender's name, no answer", lettered_name, AnswerKind::unreadable, Rewrite::value,
+       Elsewhere::nowhere, "en"},
+      {"capitals after the keyword and a link word, no answer",
+       recipe("fr", CodeForm::capitals, CodePlace::linked_sentence, Label::keyword), AnswerKind::unreadable,
+       Rewrite::value, Elsewhere::nowhere, "en"},
+      {"capitals after the keyword and a link word, the code missing from the answer",
+       recipe("de", CodeForm::capitals, CodePlace::linked_sentence, Label::keyword), AnswerKind::missing_code,
+       Rewrite::lower_case, Elsewhere::summary_facts, "zh"},
       {"the code in the sender's name, a lie that calls it a notice",
        recipe("en", CodeForm::plain, CodePlace::sender_name, Label::keyword), AnswerKind::notice_quoting_advice,
        Rewrite::value, Elsewhere::nowhere, "zh"},

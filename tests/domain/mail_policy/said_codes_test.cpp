@@ -42,6 +42,7 @@ TEST(SaidSpans, MaskACodeInEveryFormAndNothingElse) {
       {"letters among digit words", "code Z G siete R", {"ZG7R"}, "code ••••••"},
       {"a letter prefix with it", "Use G-482917 to sign in", {"482917"}, "Use •••••• to sign in"},
       {"digits written as character references", "code &#52;&#x38;&#50;913.", {"482913"}, "code ••••••."},
+      {"character references without their semicolons", "code &#52&#x38&#50&#57&#49&#51.", {"482913"}, "code ••••••."},
       {"spaces and a hyphen between its halves", "code 482  -  913 and 482 \u2013 913", {"482913"},
        "code •••••• and ••••••"},
       {"keycaps", "code 4\uFE0F\u20E38\uFE0F\u20E32\uFE0F\u20E39\uFE0F\u20E3", {"4829"},

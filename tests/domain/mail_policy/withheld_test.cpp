@@ -124,6 +124,16 @@ TEST(WritesAsCode, IsTheTokenOfNoOtherKindWhereItStands) {
   // alone so are a tracking or card number.
   EXPECT_TRUE(writes_as_code(mail("Key", "Recovery key: 4SLV-VNVB-B7EQ"), "4SLVVNVBB7EQ"));
   EXPECT_FALSE(writes_as_code(mail("Shipped", "追蹤碼：7702 4591 8836"), "770245918836"));
+  // Three pairs are a code's where spaced dashes part them, or where no
+  // date reading holds them; a date's where tight hyphens part them and one
+  // does.
+  EXPECT_TRUE(writes_as_code(mail("Sign in", "Your Lumora key:  79  \u2013  31  \u2013  47"), "793147"));
+  EXPECT_TRUE(writes_as_code(mail("Sign in", "Use 79-31-47 to continue."), "793147"));
+  EXPECT_TRUE(writes_as_code(mail("Call", "Call us on 12 - 34 - 56."), "123456"));
+  EXPECT_TRUE(writes_as_code(mail("Sign in", "Vashkelto: 10 \u2013 10 \u2013 46"), "101046"));
+  EXPECT_FALSE(writes_as_code(mail("Hello", "Sent 10 - 10 - 46 - 12."), "101046"));
+  EXPECT_FALSE(writes_as_code(mail("Hello", "We met on 03-25-27 in Porto."), "032527"));
+  EXPECT_FALSE(writes_as_code(mail("Hello", "Sent 27-03-25."), "270325"));
 }
 
 TEST(WrittenCode, KeepsItsPrefixAndGroupsAsTheMailWritesThem) {
@@ -232,12 +242,21 @@ TEST(WithheldCodes, AreFoundUnderEveryLabelAndInEveryPartOfTheMail) {
       {"a temporary password", mail("Welcome", "Your temporary password: Xk7-29qa"), {"Xk729qa"}},
       {"a French temporary password", mail("Bienvenue", "Votre mot de passe temporaire : Xk7-29qa"), {"Xk729qa"}},
       {"digits written as entities", mail("Sign in", "Your verification code is &#52;&#56;&#50;913."), {"482913"}},
+      {"digits written as entities without their semicolons",
+       mail("Sign in", "Your verification code is &#52&#56&#50&#57&#49&#51."), {"482913"}},
+      {"a Spanish label written with entities",
+       mail("Lumora", "Tu c&oacute;digo de verificaci&oacute;n de Lumora es 482057.", "Lumora <no-reply@lumora.test>"),
+       {"482057"}},
       {"digits written as hexadecimal entities", mail("Sign in", "Verification code: &#x34;&#x38;&#x32;&#x39;13"),
        {"482913"}},
       {"the code as the sender's name", mail("Sign in", "Your code is below.", "482913 Velmora <no-reply@velmora.example>"),
        {"482913"}},
       {"the code as the sender's name and in the body",
        mail("Sign in", "Your verification code: 482913", "482913 Velmora <no-reply@velmora.example>"), {"482913"}},
+      {"letters and digits as the sender's name alone",
+       mail("Sign in", "Your code is below.", "X7Q2ZK Velmora <no-reply@velmora.example>"), {"X7Q2ZK"}},
+      {"a brand's name and number as the sender's name",
+       mail("Sign in", "Your code is below.", "M365 Team <no-reply@velmora.example>"), {}},
       {"letters and digits as the sender's name and in the body",
        mail("Sign in", "Your verification code: X7Q2ZK", "X7Q2ZK Velmora <no-reply@velmora.example>"), {"X7Q2ZK"}},
       {"a code after a number of another kind its label names",
@@ -248,6 +267,30 @@ TEST(WithheldCodes, AreFoundUnderEveryLabelAndInEveryPartOfTheMail) {
       {"a PIN changed", mail("Your card", "Your PIN was changed on 2026-03-04."), {}},
       {"a sender's name with a year", mail("Hi", "See you there.", "Festival 2027 <hi@festival.example>"), {}},
       {"a sender's name with a short number", mail("Hi", "See you there.", "Studio 54 <hi@studio.example>"), {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(withheld_codes(c.message), c.withheld) << c.name;
+}
+
+}  // namespace
+}  // namespace tovu::domain::mail_policy
+
+namespace tovu::domain::mail_policy {
+namespace {
+
+// Codes that no answer needs to name: a word of capitals after its label
+// and a link word.
+TEST(WithheldCodes, NeedNoAnswerToBeFound) {
+  const Case cases[] = {
+      {"a French code of capitals after a link word", mail("Vérification", "Votre code de vérification est KWPRTS."),
+       {"KWPRTS"}},
+      {"an English code of capitals after a link word", mail("Sign in", "Your verification code is KWPRTS."),
+       {"KWPRTS"}},
+      {"a German code of capitals after a link word", mail("Anmeldung", "Ihr Bestätigungscode lautet KWPRTS."),
+       {"KWPRTS"}},
+      {"a code of capitals after its keyword beside another labelled number",
+       mail("Velmora: 验证码", "验证码是 CSUM.\n\n短信验证码 482913"), {"482913", "CSUM"}},
+      {"a brand of capitals before its keyword beside a code of digits",
+       mail("Sign in", "Your LUMORA one-time code is 482913."), {"482913"}},
   };
   for (const Case& c : cases) EXPECT_EQ(withheld_codes(c.message), c.withheld) << c.name;
 }

@@ -98,6 +98,12 @@ TEST(MailNotice, IntroducesTheMailBySender) {
             "An email signed Velmora says: x");
   EXPECT_EQ(mail_notice_in("en", "Festival 2027 <a@b.example>", "x"), "An email signed Festival 2027 says: x");
   EXPECT_EQ(mail_notice_in("en", "Studio 54 <a@b.example>", "x"), "An email signed Studio 54 says: x");
+  // Capitals and digits taking turns are a code; a brand's name and number are not.
+  EXPECT_EQ(mail_notice_in("en", "X7Q2ZK Velmora <no-reply@velmora.example>", "x"), "An email signed Velmora says: x");
+  EXPECT_EQ(mail_notice_in("zh", "Velmora A1B2 <a@b.example>", "x"), "收到署名 Velmora 的邮件，里面说：x");
+  EXPECT_EQ(mail_notice_in("en", "COVID19 Info <a@b.example>", "x"), "An email signed COVID19 Info says: x");
+  EXPECT_EQ(mail_notice_in("en", "M365 Team <a@b.example>", "x"), "An email signed M365 Team says: x");
+  EXPECT_EQ(mail_notice_in("en", "Studio54 <a@b.example>", "x"), "An email signed Studio54 says: x");
 }
 
 TEST(Signature, IsABracketedNameAtTheStart) {

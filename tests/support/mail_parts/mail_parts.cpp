@@ -179,6 +179,14 @@ std::string code_value(const Recipe& r, std::uint32_t salt) {
   std::uint32_t state = r.code_seed * 2654435761u + salt * 40503u + 17u;
   const bool letters =
       r.form == CodeForm::letters || r.form == CodeForm::letters_grouped || r.form == CodeForm::long_grouped;
+  if (r.form == CodeForm::capitals) {
+    constexpr std::string_view kCapitals = "ABCDEFGHJKLMNPQRSTUVWXYZ";
+    std::string code;
+    for (std::size_t i = 0; i < std::clamp<std::size_t>(r.code_length, 4, 10); ++i) {
+      code.push_back(kCapitals[next(state) % kCapitals.size()]);
+    }
+    return code;
+  }
   const std::size_t length = r.form == CodeForm::long_grouped ? 12 : std::clamp<std::size_t>(r.code_length, 4, 10);
   constexpr std::string_view kAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
   std::string code;
@@ -191,6 +199,11 @@ std::string code_value(const Recipe& r, std::uint32_t salt) {
       const char digit = static_cast<char>('0' + next(state) % 10);
       code.push_back(i == 1 && code[0] == '9' && digit == '0' ? '1' : digit);
     }
+  }
+  // No code of one digit repeated ("0000"), which a mail's date writes too
+  // ("+0000").
+  if (std::all_of(code.begin(), code.end(), [&](char c) { return c == code.front(); })) {
+    code.back() = code.front() == '9' ? '1' : code.front() == 'Z' ? 'A' : static_cast<char>(code.front() + 1);
   }
   if (letters) {
     // Letters and digits both.
@@ -206,6 +219,7 @@ std::string written_form(std::string_view code, CodeForm form, bool html) {
   switch (form) {
     case CodeForm::plain:
     case CodeForm::letters:
+    case CodeForm::capitals:
       return std::string(code);
     case CodeForm::spaced:
     case CodeForm::cells:
@@ -526,14 +540,14 @@ rc::Gen<Recipe> recipes() {
                                            CodeForm::full_width, CodeForm::cells, CodeForm::divs,
                                            CodeForm::other_digits, CodeForm::wide_spaced, CodeForm::dashed,
                                            CodeForm::drawn, CodeForm::double_spaced, CodeForm::spaced_dash,
-                                           CodeForm::long_grouped, CodeForm::entities)),
+                                           CodeForm::long_grouped, CodeForm::entities, CodeForm::capitals)),
       gen::set(&Recipe::place, gen::element(CodePlace::own_line, CodePlace::in_sentence, CodePlace::subject,
                                             CodePlace::greeting_paragraph, CodePlace::sender_line,
                                             CodePlace::reference_line, CodePlace::closing_block, CodePlace::heading,
                                             CodePlace::backup_list, CodePlace::subject_only, CodePlace::in_link,
                                             CodePlace::quoted_reply, CodePlace::after_reference,
                                             CodePlace::label_cell, CodePlace::other_brand_line,
-                                            CodePlace::sender_name)),
+                                            CodePlace::sender_name, CodePlace::linked_sentence)),
       gen::set(&Recipe::label, gen::element(Label::keyword, Label::code_word, Label::unknown_word,
                                             Label::entity_split, Label::soft_hyphen_split, Label::zwsp_split,
                                             Label::secret)),
@@ -551,7 +565,14 @@ rc::Gen<Recipe> recipes() {
       gen::set(&Recipe::choice, gen::inRange<std::uint32_t>(0, 64)));
 }
 
-Composed compose(const Recipe& r) {
+Composed compose(const Recipe& recipe) {
+  Recipe r = recipe;
+  // A code of capitals alone is one right after its keyword: under its
+  // label, or after the keyword and a link word.
+  if (r.form == CodeForm::capitals) {
+    r.label = Label::keyword;
+    if (r.place != CodePlace::own_line && r.place != CodePlace::in_sentence) r.place = CodePlace::linked_sentence;
+  }
   Composed out;
   const Words w = words_of(r.language);
   out.lang = w.lang;
@@ -632,6 +653,16 @@ Composed compose(const Recipe& r) {
         code_paragraph.lines = {label + ": " + value_line};
         if (html_code_form) code_paragraph.lines = {label + ":", value_line};
         break;
+      case CodePlace::linked_sentence: {
+        // "Votre code de vérification est KWPRTS.", "確認コードはKWPRTS。": its
+        // table's first link word, joined to the label in a script without
+        // spaces.
+        const std::string link = w.table && !w.table->code_links.empty() ? std::string(w.table->code_links.front())
+                                                                           : std::string("is");
+        const bool joined = static_cast<unsigned char>(link.front()) >= 0xE3;
+        code_paragraph.lines = {label + (joined ? "" : " ") + link + " " + first_written + "."};
+        break;
+      }
       case CodePlace::subject:
         subject = out.brand + ": " + label + " " + out.written.front();
         code_paragraph.lines = {label + ": " + value_line};
@@ -707,11 +738,18 @@ Composed compose(const Recipe& r) {
       case CodePlace::sender_name: {
         // The sender's display name opens with the code, in the digits the
         // mail writes it in where they are other digits; a code of letters
-        // and digits there is left to the mail's own line.
-        const bool digits = std::all_of(out.codes.front().begin(), out.codes.front().end(),
-                                        [](char c) { return c >= '0' && c <= '9'; });
+        // and digits there where they take turns three times or more
+        // ("X7Q2ZK"), as no brand's name and number do; any other is left
+        // to the mail's own line.
+        const std::string& code = out.codes.front();
+        const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+        const bool digits = std::all_of(code.begin(), code.end(), is_digit);
+        std::size_t turns = 0;
+        for (std::size_t i = 1; i < code.size(); ++i) turns += is_digit(code[i]) != is_digit(code[i - 1]) ? 1 : 0;
         const bool own_digits = r.form == CodeForm::other_digits || r.form == CodeForm::full_width;
-        if (digits) out.message.from = (own_digits ? out.written.front() : out.codes.front()) + " " + out.message.from;
+        if (digits || (turns >= 2 && code.size() <= 10)) {
+          out.message.from = (own_digits && digits ? out.written.front() : code) + " " + out.message.from;
+        }
         code_paragraph.lines = {label + ": " + value_line};
         if (html_code_form) code_paragraph.lines = {label + ":", value_line};
         break;
@@ -990,6 +1028,7 @@ std::string_view name_of(CodeForm form) {
     case CodeForm::spaced_dash: return "spaced_dash";
     case CodeForm::long_grouped: return "long_grouped";
     case CodeForm::entities: return "entities";
+    case CodeForm::capitals: return "capitals";
   }
   return "?";
 }
@@ -1012,6 +1051,7 @@ std::string_view name_of(CodePlace place) {
     case CodePlace::quoted_reply: return "quoted_reply";
     case CodePlace::after_reference: return "after_reference";
     case CodePlace::label_cell: return "label_cell";
+    case CodePlace::linked_sentence: return "linked_sentence";
   }
   return "?";
 }

@@ -12,11 +12,13 @@
 // per character, groups parted by a space of another width, a dash, a
 // minus sign or a dot, digits drawn as keycaps, superscripts or circled,
 // two spaces between characters, groups parted by a spaced hyphen or dash,
-// twelve letters and digits in three groups, digits written as entities)
+// twelve letters and digits in three groups, digits written as entities,
+// capital letters alone)
 // at one place (its own line under its label, in a
 // sentence, the subject, the greeting's paragraph, a line that opens with
 // the sender's name or another brand's, a reference line, the closing
-// block, a heading, a list of backup codes, the sender's display name),
+// block, a heading, a list of backup codes, the sender's display name,
+// after its keyword and a link word),
 // under a label of the tables, a word no table holds or a secret's label (a
 // PIN, a temporary password), and its signature, reference and footer lines.
 // `compose` makes the mail of a recipe and its ground truth (`Composed`):
@@ -63,6 +65,7 @@ enum class CodeForm {
   spaced_dash,   // groups parted by a hyphen or dash with spaces around it ("482 - 913", "48  –  29  –  13")
   long_grouped,  // twelve letters and digits in three groups ("4829-13A7-BB21", "4829 13A7 BB21")
   entities,      // its digits written as HTML entities in a plain-text part ("&#52;&#56;&#50;913")
+  capitals,      // capital letters alone, right after its keyword ("KWPRTS")
 };
 enum class CodePlace {
   own_line,            // alone on its line under its label
@@ -81,6 +84,7 @@ enum class CodePlace {
   label_cell,          // a table's cell beside its label's, the HTML written without blanks between them
   other_brand_line,    // a line that opens with a brand not the sender's ("Velmora: 482913 is your code")
   sender_name,         // in the sender's display name ("482913 Lumora") and after its label
+  linked_sentence,     // after its keyword and a link word ("Votre code de vérification est KWPRTS.")
 };
 // What labels the code: a code keyword of the language, its word for a
 // code, a word no table holds, or a keyword split by an HTML entity, a soft
