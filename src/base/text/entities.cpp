@@ -96,11 +96,16 @@ std::string decode_entities(std::string_view text) {
       i = next;
       continue;
     }
-    // The name runs to the first character that is no letter, digit or "#".
+    // The name runs to the first character that is no letter, digit or "#"
+    // (a numeric reference's digits may carry a plus sign: "&#+65;").
     std::size_t name_end = i + 1;
+    const auto sign_at = [&](std::size_t at) {
+      if (text[at] != '+' || text[i + 1] != '#') return false;
+      return at == i + 2 || (at == i + 3 && (text[i + 2] | 0x20) == 'x');
+    };
     while (name_end < text.size() && name_end - i <= 16 &&
            (text[name_end] == '#' || (text[name_end] >= '0' && text[name_end] <= '9') ||
-            ((text[name_end] | 0x20) >= 'a' && (text[name_end] | 0x20) <= 'z'))) {
+            ((text[name_end] | 0x20) >= 'a' && (text[name_end] | 0x20) <= 'z') || sign_at(name_end))) {
       ++name_end;
     }
     const std::size_t semicolon =
