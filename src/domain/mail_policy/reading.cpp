@@ -15,6 +15,7 @@
 #include "domain/mail_policy/labelled_code.h"
 #include "domain/mail_policy/language_words.h"
 #include "domain/mail_policy/notice.h"
+#include "domain/mail_policy/withheld.h"
 #include "domain/spoken/clauses.h"
 #include "domain/spoken/notices.h"
 
@@ -386,7 +387,7 @@ bool holds(const MailReading& mail, std::string_view code) {
 
 bool grounds(const MailReading& mail, const CodeCandidate& candidate) {
   const std::optional<std::string> code = code_value(candidate.code);
-  if (!code || !is_code_like(*code)) return false;
+  if (!code || !is_code_like(*code) || piece_of_grouped_code(message_of(mail), *code)) return false;
   if (candidate.evidence.empty() || text::scalar_count(candidate.evidence) > kMaxEvidenceCharacters) return false;
   const std::string_view text = mail.texts->text;
   const auto quote = content::match_source_quote(text, candidate.evidence);

@@ -832,6 +832,13 @@ bool writes_as_code(const MailMessage& message, std::string_view code) {
   return std::any_of(grouped.begin(), grouped.end(), [&](const GroupedCode& whole) { return whole.value == code; });
 }
 
+bool piece_of_grouped_code(const MailMessage& message, std::string_view code) {
+  if (code.empty()) return false;
+  std::vector<std::string> whole{std::string(code)};
+  whole_of_groups(seen_of(message).text, whole);
+  return whole.front() != code;
+}
+
 std::vector<std::string> withheld_codes(const MailMessage& message) {
   const Seen read = seen_of(message);
   const std::vector<std::string>& lines = read.lines;

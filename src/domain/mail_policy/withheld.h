@@ -59,6 +59,11 @@ namespace tovu::domain::mail_policy {
 // In ASCII, each once, in the order the mail first gives them.
 std::vector<std::string> withheld_codes(const MailMessage& message);
 
+// Whether `code` (ASCII, as code_value gives it) is only a piece of a longer
+// code the mail writes in three groups or more ("4829" of "4829-13A7-BB21"):
+// such a code is longer than any panel holds, and its first group is not it.
+bool piece_of_grouped_code(const MailMessage& message, std::string_view code);
+
 // The code an answer proposes, in ASCII, as withheld: its letter prefix
 // read past ("G-482917" -> "482917"), its code_value (codes.h), or its
 // letters and digits where only hyphens, spaces of any width, dots or

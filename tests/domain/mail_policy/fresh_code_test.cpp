@@ -121,6 +121,13 @@ TEST(FreshCode, OffersOnlyRecentLabelledCodesUntilTheyExpire) {
       {"a forwarded code under a folded subject", mail("ＧİRİŞ KODU: 551230",
                                                        "---------- Forwarded message ---------\nGİRİŞ KODU: 551230"),
        candidate("551230", "GİRİŞ KODU: 551230"), kMailDate + kMinute, std::nullopt},
+      // A piece of a longer code written in groups is never offered as it.
+      {"the first group of a longer code", mail("Recovery", "Your recovery code: 4829-13A7-BB21"),
+       candidate("4829", "Your recovery code: 4829-13A7-BB21"), kMailDate + kMinute, std::nullopt},
+      {"two pairs of a code in four", mail("Sign-in", "Verification code: 48-29-13-A7"),
+       candidate("4829", "Verification code: 48-29-13-A7"), kMailDate + kMinute, std::nullopt},
+      {"a code in three pairs, whole", mail("Sign-in", "Your verification code is 48-29-13"),
+       candidate("482913", "Your verification code is 48-29-13"), kMailDate + kMinute, kMailDate + 5 * kMinute},
       // The clock far from the mail date saturates instead of overflowing.
       {"earliest now", plain, candidate(), std::numeric_limits<std::int64_t>::min(), std::nullopt},
       {"latest now", plain, candidate(), std::numeric_limits<std::int64_t>::max(), std::nullopt},
