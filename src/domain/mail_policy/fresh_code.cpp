@@ -16,7 +16,6 @@
 #include "domain/mail_policy/durations.h"
 #include "domain/mail_policy/reading.h"
 #include "domain/mail_policy/language_words.h"
-#include "domain/mail_policy/withheld.h"
 
 namespace tovu::domain::mail_policy {
 namespace {
@@ -118,7 +117,7 @@ std::optional<FreshCode> freshness(const MailMessage& message, const CodeCandida
   if (candidate.expired) return std::nullopt;
   const std::string text = mail_text(message);
   const std::optional<std::string> code = code_value(candidate.code);
-  if (!code || piece_of_grouped_code(message, *code)) return std::nullopt;
+  if (!code) return std::nullopt;
   // The mail text is the subject, a line feed and the body; lower-casing
   // keeps offsets, so the body's lower case is the end of the text's.
   const std::string lowered = text::lower_keeping_offsets(text);

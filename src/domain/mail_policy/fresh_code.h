@@ -6,9 +6,9 @@
 // earlier when the mail states a shorter validity ("2分钟内有效", an
 // RFC 3339 instant on a validity line) or the candidate's quoted expiry or
 // duration says so; a mail that calls the code expired, or states a
-// validity it gives no number for, yields none. Nor does a piece of a
-// longer code the mail writes in groups ("4829" of "4829-13A7-BB21"): an
-// alert would offer the wrong code.
+// validity it gives no number for, yields none. A piece of a longer code
+// the mail writes in groups ("4829" of "4829-13A7-BB21") is never grounded
+// (reading.h), so no alert offers the wrong code.
 #ifndef TOVU_DOMAIN_MAIL_POLICY_FRESH_CODE_H_
 #define TOVU_DOMAIN_MAIL_POLICY_FRESH_CODE_H_
 
