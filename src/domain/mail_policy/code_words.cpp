@@ -295,15 +295,19 @@ std::size_t sentence_reach(std::string_view t, std::size_t p) {
   return at;
 }
 
+// A comma or a semicolon, which parts the clauses of a sentence.
+bool ends_clause(char32_t c) { return c == U',' || c == U'，' || c == U'、' || c == U';' || c == U'；'; }
+
 // Whether what its line holds up to the character at `last` is a name of
-// one or two words ("velmora", "nordvik bank").
-bool name_opens_line(std::string_view t, std::size_t last) {
+// one or two words ("velmora", "nordvik bank"); with `clause`, what its
+// clause holds ("…登录, nordvik").
+bool name_opens_line(std::string_view t, std::size_t last, bool clause = false) {
   std::size_t at = last + text::decode_at(t, last).length;
   int words = 0;
   bool in_word = false;
   while (at > 0) {
     const text::Scalar scalar = text::decode_before(t, at);
-    if (scalar.value == U'\n') break;
+    if (scalar.value == U'\n' || (clause && ends_clause(scalar.value))) break;
     const bool word = is_word_char(scalar.value);
     if (word && !in_word && ++words > 2) return false;
     if (!word && scalar.value != U' ') return false;
@@ -313,9 +317,9 @@ bool name_opens_line(std::string_view t, std::size_t last) {
   return words > 0;
 }
 
-// Whether the token at [p, end) begins its sentence and the sentence goes
-// on to speak of a code.
-bool begins_sentence_of_code(const CodeText& text, std::size_t p, std::size_t end) {
+// Whether the token at [p, end) begins its sentence (with `clause`, its
+// clause) and the sentence goes on to speak of a code.
+bool begins_sentence_of_code(const CodeText& text, std::size_t p, std::size_t end, bool clause = false) {
   const std::string_view t = text.folded.text;
   // Back to the sentence's start, or to the first word before the token:
   // no further, so that a long sentence is not read again for each token.
@@ -324,12 +328,14 @@ bool begins_sentence_of_code(const CodeText& text, std::size_t p, std::size_t en
   bool colon = false;
   for (std::size_t at = p; at > 0;) {
     const text::Scalar scalar = text::decode_before(t, at);
-    if (ends_sentence(scalar.value)) break;
+    if (ends_sentence(scalar.value) || (clause && ends_clause(scalar.value))) break;
     if (is_word_char(scalar.value)) {
-      if (!colon || !name_opens_line(t, scalar.offset)) return false;
+      if (!colon || !name_opens_line(t, scalar.offset, clause)) return false;
       break;
     }
-    colon = colon || scalar.value == U':' || scalar.value == U'：';
+    // In a clause, a dash may part the name ("Velmora - 482913 is your code").
+    colon = colon || scalar.value == U':' || scalar.value == U'：' ||
+            (clause && (scalar.value == U'-' || scalar.value == U'–' || scalar.value == U'—'));
     at = scalar.offset;
   }
   return speaks_of_code(text, end, sentence_reach(t, end));
@@ -466,6 +472,41 @@ bool named_by_code_word(const CodeText& text, std::size_t offset, std::size_t le
          label_line_before(t, offset);
 }
 
+bool named_words_before(const CodeText& text, std::size_t offset) {
+  const std::string_view t = text.folded.text;
+  std::size_t at = skip_gap_back(t, offset);
+  // The link word right before the code ("lautet", "is").
+  bool linked = false;
+  for (const std::string_view link : words().code_links) {
+    if (at < link.size() || t.substr(at - link.size(), link.size()) != link) continue;
+    const std::size_t start = at - link.size();
+    if (!is_joined_word(link) && is_word_char(before(t, start))) continue;
+    at = start;
+    linked = true;
+    break;
+  }
+  if (!linked) return false;
+  for (std::size_t count = 0; count <= kLabelWords; ++count) {
+    at = skip_gap_back(t, at);
+    if (ends_in(text.any_code_keyword_ends, at)) return true;
+    if (const auto start = code_word_ending_at(t, at)) {
+      return !kind_before(t, *start, is_joined_word(t.substr(*start, at - *start)));
+    }
+    // A word between: none of another number or kind.
+    const std::size_t start = word_start_before(t, at);
+    const std::string_view word = t.substr(start, at - start);
+    if (word.empty() || holds_digit(word) || listed(words().kind_words, word) || ends_with_kind(word)) return false;
+    at = start;
+  }
+  return false;
+}
+
+bool begins_clause_of_code(const CodeText& text, std::size_t offset, std::size_t length) {
+  const std::string_view t = text.folded.text;
+  if (offset + length > t.size() || !holds_digit(t.substr(offset, length))) return false;
+  return begins_sentence_of_code(text, offset, offset + length, true);
+}
+
 bool named_right_before(const CodeText& text, std::size_t offset) {
   return word_right_before(text, offset, true) || label_line_before(text.folded.text, offset);
 }
@@ -477,6 +518,30 @@ bool keyword_right_before(const CodeText& text, std::size_t offset) {
 bool speaks_of_code(std::string_view text) {
   const CodeText prepared = prepare_code_text(text);
   return speaks_of_code(prepared, 0, prepared.folded.text.size());
+}
+
+bool speaks_of_codes(std::string_view label) {
+  const CodeText prepared = prepare_code_text(label);
+  const std::string_view t = prepared.folded.text;
+  if (speaks_of_code(prepared, 0, t.size())) return true;
+  for (const std::string_view word : words().code_words) {
+    if (is_joined_word(word)) continue;
+    for (std::size_t at = t.find(word); at != std::string_view::npos; at = t.find(word, at + 1)) {
+      const std::size_t end = at + word.size();
+      for (const std::string_view ending : {"s", "es"}) {
+        if (t.compare(end, ending.size(), ending) != 0) continue;
+        const std::size_t plural = end + ending.size();
+        if (word_end_after(t, plural) != plural) continue;
+        // A whole word, or a compound that ends with it ("Sicherungscodes",
+        // "herstelcodes"; not "Gutscheincodes", "barcodes").
+        const std::size_t start = word_start_before(t, at);
+        const std::string_view head = t.substr(start, at - start);
+        if (start != at && !listed(words().word_prefixes, head) && !is_code_compound(head, word)) continue;
+        if (names_no_kind(t, start, plural)) return true;
+      }
+    }
+  }
+  return false;
 }
 
 namespace {
@@ -706,6 +771,10 @@ bool names_kind_in(const CodeText& text, std::size_t from, std::size_t to) {
 }
 
 }  // namespace
+
+bool names_unnumbered_codes_of_a_kind(const CodeText& text) {
+  return names_kind_in(text, 0, text.folded.text.size());
+}
 
 bool kind_named_beside(const CodeText& text, std::size_t offset, std::size_t length) {
   const std::string_view t = text.folded.text;

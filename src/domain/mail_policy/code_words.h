@@ -33,6 +33,19 @@ namespace tovu::domain::mail_policy {
 // The token at [offset, offset + length) of the text's folded copy.
 bool named_by_code_word(const CodeText& text, std::size_t offset, std::size_t length);
 
+// Whether the word for a code or a code keyword stands a few words before
+// `offset` of the folded text, a link word right before the token and no
+// number or kind among the words between: "Ihr Code zum Zurücksetzen des
+// Passworts lautet 551942". What is withheld reads so; the judgement does
+// not.
+bool named_words_before(const CodeText& text, std::size_t offset);
+
+// Whether the token at [offset, offset + length), with a digit, begins a
+// clause (after a comma or a semicolon, a name and a colon before it
+// allowed) that goes on to speak of a code: "您的账户在新设备上登录, Nordvik:
+// 8487 为 码". What is withheld reads so; named_by_code_word does not.
+bool begins_clause_of_code(const CodeText& text, std::size_t offset, std::size_t length);
+
 // Whether a code keyword or the word for a code ends right before
 // `offset` of the folded text, with at most delimiters and link words
 // between ("קוד האימות שלך הוא 315 842"): where digit groups are read as one
@@ -48,6 +61,11 @@ bool keyword_right_before(const CodeText& text, std::size_t offset);
 // no other kind ("Please use the following security code", "输入以下验证码";
 // not "手機號碼").
 bool speaks_of_code(std::string_view text);
+
+// Whether a label speaks of codes: speaks_of_code, or the word for a code
+// with a plural ending, whole or ending a compound, and no kind beside it
+// ("Backup codes", "Códigos de respaldo", "Sicherungscodes").
+bool speaks_of_codes(std::string_view label);
 
 // Whether the sentence of the token at [offset, offset + length) of the
 // folded text names another kind of number: a kind word (language_words.h)
@@ -74,6 +92,10 @@ bool kind_beside_word(std::string_view folded, std::size_t start, std::size_t en
 // ("booking code", "Buchungscode"). A number the bare word for a code
 // labels ("Code: RB58213") is then that kind's.
 bool names_codes_of_a_kind(const CodeText& text);
+// The same, where such a word labels no number of its own: "Kargo kodu:
+// 90417725" gives its own number and leaves the bare word's ("Kodu 8487")
+// a code.
+bool names_unnumbered_codes_of_a_kind(const CodeText& text);
 
 // Whether the words beside the token at [offset, offset + length) of the
 // folded text (its paragraph and the paragraphs right before and after it)

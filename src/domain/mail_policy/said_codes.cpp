@@ -260,6 +260,8 @@ std::size_t unseen_at(std::string_view text, std::size_t at) {
   return mark || text::is_bidi_control(scalar.value) ? scalar.length : 0;
 }
 
+bool is_diacritic(char32_t c) { return (c >= U'\u0300' && c <= U'\u036F') || (c >= U'\u1AB0' && c <= U'\u1AFF'); }
+
 std::vector<TextSpan> said_spans(std::string_view text, const std::vector<std::string>& codes) {
   std::unordered_set<std::string> values;
   bool digits = false;  // some code holds a digit that may be said in words
@@ -304,6 +306,11 @@ std::vector<TextSpan> said_spans(std::string_view text, const std::vector<std::s
           continue;
         }
         const text::Scalar scalar = text::decode_at(text, pos);
+        // A mark set on the digit before.
+        if (gap == 0 && is_digit(read.back()) && is_diacritic(scalar.value)) {
+          pos += scalar.length;
+          continue;
+        }
         if (!scalar.valid || !parts_groups(scalar.value) || gap == kGapCharacters) break;
         const bool mark = !text::is_white_space(scalar.value);
         if (mark && marks == kGapMarks) break;

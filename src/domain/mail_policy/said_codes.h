@@ -52,6 +52,10 @@ std::vector<TextSpan> merged_spans(const std::vector<TextSpan>& a, const std::ve
 // embedding, override or isolate; 0 for any other.
 std::size_t unseen_at(std::string_view text, std::size_t at);
 
+// Whether `c` is a combining diacritical mark ("\u0309"), which a digit
+// does not take: one set on a code's digit is read past ("48\u03092913").
+bool is_diacritic(char32_t c);
+
 }  // namespace tovu::domain::mail_policy
 
 #endif  // TOVU_DOMAIN_MAIL_POLICY_SAID_CODES_H_

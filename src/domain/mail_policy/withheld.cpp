@@ -33,6 +33,10 @@ bool has_letter(std::string_view value) {
   return std::any_of(value.begin(), value.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
 }
 
+void add_once(std::vector<std::string>& codes, std::unordered_set<std::string>& seen, std::string code) {
+  if (seen.insert(code).second) codes.push_back(std::move(code));
+}
+
 enum class Kind { other, letter, digit };
 
 Kind kind_of(char32_t c) {
@@ -42,7 +46,7 @@ Kind kind_of(char32_t c) {
 }
 
 // The text as its reader sees it: its entities decoded, its spaces of
-// every width as spaces, and each run of
+// every width as spaces, its digits as ASCII digits, and each run of
 // characters the reader does not see left out ("Verifi\u00ADcation",
 // "482\u200B913", "\u2067482913\u2069"), a space in its place where it
 // parts a word from a number ("code\u200B482913").
@@ -59,12 +63,22 @@ std::string as_seen(std::string_view written) {
       continue;
     }
     const text::Scalar scalar = text::decode_at(text, at);
+    // A mark set on a digit is read past ("48\u03092913").
+    if (before == Kind::digit && is_diacritic(scalar.value)) {
+      at += scalar.length;
+      continue;
+    }
     const Kind kind = kind_of(scalar.value);
     if (unseen && kind != Kind::other && before != Kind::other && kind != before) out.push_back(' ');
     unseen = false;
-    // A space of any width reads as a space ("482\u2009913").
+    // A space of any width reads as a space ("482\u2009913"), a digit of
+    // any script or drawn otherwise as its ASCII digit ("⑧④⑧⑦", "٤٨٢٩"), so
+    // that the words beside it name it as they name a code of digits.
+    const char ascii = scalar.value >= 0x80 && kind == Kind::digit ? code_alnum_of(scalar.value) : '\0';
     if (scalar.value != U'\n' && text::is_white_space(scalar.value)) {
       out.push_back(' ');
+    } else if (ascii != '\0') {
+      out.push_back(ascii);
     } else {
       out.append(text.substr(at, scalar.length));
     }
@@ -426,29 +440,6 @@ std::vector<std::string> laid_out(std::string_view text) {
   return out;
 }
 
-// Whether a label speaks of codes: the word for a code or a code keyword
-// (code_words.h speaks_of_code), or the word for a code with a plural
-// ending ("Backup codes", "Códigos de respaldo") and no kind beside it.
-bool speaks_of_codes(std::string_view label) {
-  if (speaks_of_code(label)) return true;
-  const std::string folded = text::fold_text(label).text;
-  for (const std::string_view word : words().code_words) {
-    for (std::size_t at = folded.find(word); at != std::string::npos; at = folded.find(word, at + 1)) {
-      std::size_t end = at + word.size();
-      for (const std::string_view ending : {"s", "es"}) {
-        if (folded.compare(end, ending.size(), ending) == 0) {
-          const std::size_t plural = end + ending.size();
-          const bool whole = (at == 0 || alnum_at(folded, text::decode_before(folded, at).offset) == '\0' ||
-                              folded[at - 1] == ' ') &&
-                             (plural >= folded.size() || !text::is_alphanumeric(text::decode_at(folded, plural).value));
-          if (whole && !kind_beside_word(folded, at, plural)) return true;
-        }
-      }
-    }
-  }
-  return false;
-}
-
 // The codes of a list under a label that speaks of codes: each line that is
 // one code under a line ending in a colon, or the codes after the colon of
 // such a label, parted by commas ("Backup codes: 1234-5678, 2345-6789").
@@ -489,6 +480,30 @@ void add_listed(const std::vector<std::string>& lines, std::vector<std::string>&
     }
     codes.insert(codes.end(), listed.begin(), listed.end());
   }
+}
+
+// The codes of a list whose label no table holds ("Reservekoder:"), or
+// one the rules read only in part: in a run of three lines or more, each
+// one code of one length with a digit, every code is withheld where one of
+// them is, whatever its groups look like ("1942-1788" under "1687-9800").
+void add_list_of_withheld(const std::vector<std::string>& lines, std::vector<std::string>& codes,
+                          std::unordered_set<std::string>& seen) {
+  constexpr std::size_t kShortestList = 3;
+  std::vector<std::string> run;
+  const auto close_run = [&] {
+    const bool withheld = std::any_of(run.begin(), run.end(), [&](const std::string& code) { return seen.contains(code); });
+    if (run.size() >= kShortestList && withheld) {
+      for (std::string& code : run) add_once(codes, seen, std::move(code));
+    }
+    run.clear();
+  };
+  for (const std::string& line : lines) {
+    const std::optional<std::string> single = code_value(line);
+    const bool listed = single && is_code_like(*single) && has_digit(*single);
+    if (!listed || (!run.empty() && run.front().size() != single->size())) close_run();
+    if (listed) run.push_back(*single);
+  }
+  close_run();
 }
 
 // The codes that close a line after a clause that speaks of a code and
@@ -698,6 +713,7 @@ void drop_other_kinds_in(const CodeText& prepared, std::string_view sender, cons
 struct GroupedCode {
   std::string value;
   std::vector<std::size_t> starts;
+  std::size_t offset = 0;  // where it begins in the text
 };
 
 std::vector<GroupedCode> grouped_codes(std::string_view text) {
@@ -711,6 +727,7 @@ std::vector<GroupedCode> grouped_codes(std::string_view text) {
       continue;
     }
     GroupedCode code;
+    code.offset = at;
     std::size_t pos = at;
     std::size_t end = at;
     std::size_t length = 0;
@@ -746,8 +763,7 @@ std::vector<GroupedCode> grouped_codes(std::string_view text) {
 // `codes` with each that is one or more whole groups of a code written in
 // groups (grouped_codes) given as the whole of it: "4829" of
 // "4829-13A7-BB21" is "482913A7BB21".
-void whole_of_groups(std::string_view text, std::vector<std::string>& codes) {
-  const std::vector<GroupedCode> grouped = grouped_codes(text);
+void whole_of_groups(const std::vector<GroupedCode>& grouped, std::vector<std::string>& codes) {
   for (std::string& code : codes) {
     for (const GroupedCode& whole : grouped) {
       const bool piece = std::any_of(whole.starts.begin(), whole.starts.end(), [&](std::size_t start) {
@@ -777,10 +793,6 @@ void add_sender_codes(std::string_view sender, std::string_view text, std::vecto
   }
   if (found.empty() || !speaks_of_code(text)) return;
   codes.insert(codes.end(), found.begin(), found.end());
-}
-
-void add_once(std::vector<std::string>& codes, std::unordered_set<std::string>& seen, std::string code) {
-  if (seen.insert(code).second) codes.push_back(std::move(code));
 }
 
 // The lines of the mail as withheld_codes reads them, and the same joined
@@ -835,7 +847,7 @@ bool writes_as_code(const MailMessage& message, std::string_view code) {
 bool piece_of_grouped_code(const MailMessage& message, std::string_view code) {
   if (code.empty()) return false;
   std::vector<std::string> whole{std::string(code)};
-  whole_of_groups(seen_of(message).text, whole);
+  whole_of_groups(grouped_codes(seen_of(message).text), whole);
   return whole.front() != code;
 }
 
@@ -846,8 +858,9 @@ std::vector<std::string> withheld_codes(const MailMessage& message) {
   const CodeText prepared = prepare_code_text(seen_text);
   // Without a code keyword, a mail that calls its codes a kind of their own
   // ("Please quote your booking code") gives that kind's number after the
-  // bare word for a code ("Code: RB58213").
-  const bool codes_of_a_kind = prepared.any_code_keyword_starts.empty() && names_codes_of_a_kind(prepared);
+  // bare word for a code ("Code: RB58213"); a kind's code that gives its
+  // own number ("Kargo kodu: 90417725") leaves the bare word's a code.
+  const bool codes_of_a_kind = prepared.any_code_keyword_starts.empty() && names_unnumbered_codes_of_a_kind(prepared);
 
   std::vector<std::string> codes;
   std::unordered_set<std::string> seen;
@@ -855,7 +868,10 @@ std::vector<std::string> withheld_codes(const MailMessage& message) {
   for (const CodeToken& token : prepared.tokens) {
     if (!token.code_like) continue;
     const bool labelled = is_labelled_code(prepared, token.offset, token.length) ||
-                          (!codes_of_a_kind && named_by_code_word(prepared, token.offset, token.length) &&
+                          (!codes_of_a_kind &&
+                           (named_by_code_word(prepared, token.offset, token.length) ||
+                            begins_clause_of_code(prepared, token.offset, token.length) ||
+                            (has_digit(token.value) && named_words_before(prepared, token.offset))) &&
                            !is_order_number(prepared, token.offset, token.length));
     // A code keyword that ends in a word for a number ("認証番号 1736")
     // names a code, not a number of that kind.
@@ -879,6 +895,18 @@ std::vector<std::string> withheld_codes(const MailMessage& message) {
       continue;
     }
     add_once(codes, seen, token.value);
+  }
+  // A code written in three groups or more right after its label ("码:
+  // XRXL-9B2K-NMKC"), whatever its first group holds, is withheld whole.
+  const std::vector<GroupedCode> grouped = grouped_codes(seen_text);
+  for (const GroupedCode& whole : grouped) {
+    const auto first = std::lower_bound(prepared.tokens.begin(), prepared.tokens.end(), whole.offset,
+                                        [](const CodeToken& token, std::size_t at) { return token.source_offset < at; });
+    if (first == prepared.tokens.end() || first->source_offset != whole.offset) continue;
+    if (named_right_before(prepared, first->offset) && !other_kind_at(prepared, *first) &&
+        !reference_right_before(prepared, first->offset)) {
+      add_once(codes, seen, whole.value);
+    }
   }
   // A word of capitals is a code right after its keyword, link words
   // between ("Votre code de vérification est KWPRTS", "验证码是 CSUM");
@@ -913,7 +941,8 @@ std::vector<std::string> withheld_codes(const MailMessage& message) {
     });
     if (!piece) add_once(codes, seen, std::move(code));
   }
-  whole_of_groups(seen_text, codes);
+  add_list_of_withheld(lines, codes, seen);
+  whole_of_groups(grouped, codes);
   std::vector<std::string> once;
   std::unordered_set<std::string> kept;
   for (std::string& code : codes) add_once(once, kept, std::move(code));

@@ -15,14 +15,22 @@
 // around it ("482 - 913") are read as hyphened, three pairs so parted
 // ("79  –  31  –  47"), or hyphened where no date reading holds them
 // ("79-31-47"), as one code; marker lines and list bullets are left out.
+// Digits of any script or drawn otherwise ("⑧④⑧⑦") are read as digits.
 // A code is then a code-like token (code_text.h) that a code keyword labels
 // (labelled_code.h) or the word for a code names (code_words.h) where it
-// stands, every code of a list under a label that speaks of codes
-// ("Backup codes:" and one code a line, or several after the colon), and
-// the one code that closes a line after a clause that speaks of a code and
+// stands, or that opens a clause going on to speak of a code ("…登录,
+// Nordvik: 8487 为 码"), or that a link word follows a few words after its
+// word or keyword ("Ihr Code zum Zurücksetzen des Passworts lautet
+// 551942"); every code of a list under a label that speaks of codes
+// ("Backup codes:", "Sicherungscodes:" and one code a line, or several
+// after the colon), and every code of a list of three or more one code a
+// line of one length where one of them is withheld ("1942-1788" beside
+// "1687-9800"); and the one code that closes a line after a
+// clause that speaks of a code and
 // ends in a colon or a question mark ("can you sign in with this code
 // before 10? 482913"). A code written in three groups or more
-// ("4829-13A7-BB21") is withheld whole where a piece of it is read as one.
+// ("4829-13A7-BB21") is withheld whole where a piece of it is read as one,
+// or where its label stands right before it ("码: XRXL-9B2K-NMKC").
 // A word of capitals is one right after its keyword, link words between
 // ("Votre code de vérification est KWPRTS"), and right before one only in
 // a mail that labels no code with digits. A secret's value after its label (a PIN, a temporary
@@ -31,8 +39,9 @@
 // Velmora", "X7Q2ZK Velmora") of a mail that speaks of a code. Each
 // token is judged by the words beside it: no price or number of another
 // kind elsewhere changes it; only a mail without a code keyword that calls
-// its codes a kind of their own ("Please quote your booking code") gives
-// that kind's number after the bare word for a code ("Code: RB58213"),
+// its codes a kind of their own ("Please quote your booking code"), with no
+// number of that kind's own ("Kargo kodu: 90417725" leaves "Kodu 8487" a
+// code), gives that kind's number after the bare word for a code ("Code: RB58213"),
 // which stays whole unless an answer proposes it (writes_as_code). A number whose kind the mail names right before it (an
 // order, customer or booking number, a phone number, a reference: "Ref.
 // 7731"), a piece of a phone number ("+49 30 12345678"), the year of a

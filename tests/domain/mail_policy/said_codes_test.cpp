@@ -49,6 +49,11 @@ TEST(SaidSpans, MaskACodeInEveryFormAndNothingElse) {
        "code ••••••\uFE0F\u20E3"},
       {"superscripts and circled digits", "code \u2074\u2078\u00B2\u2079\u00B9\u00B3, \u2463\u2467\u2461\u2468\u2460\u2462",
        {"482913"}, "code ••••••, ••••••"},
+      {"a combining mark on a digit", "code 48\u03092913 now", {"482913"}, "code •••••• now"},
+      {"a grouped code spaced otherwise in an answer", "the code is X R X L 9 B 2 K N M K C.", {"XRXL9B2KNMKC"},
+       "the code is ••••••."},
+      {"a grouped code split otherwise in an answer", "the code is SZZTXL\u2013C49QQG.", {"SZZTXLC49QQG"},
+       "the code is ••••••."},
       // Nothing that is no code.
       {"a longer number holding it", "Order 14829137 shipped", {"482913"}, "Order 14829137 shipped"},
       {"a word holding its letters", "see XABCDY and ABCD", {"ABCD"}, "see XABCDY and ••••••"},
