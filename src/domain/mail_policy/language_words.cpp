@@ -71,6 +71,7 @@ const AllWords& words() {
     merge(out.validity_markers, &LanguageWords::validity_markers);
     merge(out.bare_time_units, &LanguageWords::bare_time_units);
     merge(out.duration_units, &LanguageWords::duration_units);
+    merge(out.currency_words, &LanguageWords::currency_words);
     merge(out.conditional_words, &LanguageWords::conditional_words);
     merge(out.expired_statements, &LanguageWords::expired_statements);
     merge(out.notice_keywords, &LanguageWords::notice_keywords);

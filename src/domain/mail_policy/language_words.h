@@ -94,6 +94,10 @@ struct LanguageWords {
   // unit that begins a longer one at the same place ("分" of "分钟", "día"
   // of "días").
   std::span<const DurationUnit> duration_units;
+  // Currencies written as a word after the amount ("49.90 元", "120 kr",
+  // "49,90 zł"), as fold_text leaves them; a currency sign ("£", "€") needs
+  // none.
+  std::span<const std::string_view> currency_words;
   // What makes a line about an expired code conditional ("如果", "if ").
   std::span<const std::string_view> conditional_words;
   // What says that a code has expired.
@@ -188,6 +192,7 @@ struct AllWords {
   std::vector<std::string_view> validity_markers;
   std::vector<std::string_view> bare_time_units;
   std::vector<DurationUnit> duration_units;
+  std::vector<std::string_view> currency_words;
   std::vector<std::string_view> conditional_words;
   std::vector<std::string_view> expired_statements;
   std::vector<std::string_view> notice_keywords;

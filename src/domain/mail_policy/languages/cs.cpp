@@ -99,6 +99,8 @@ constexpr std::string_view kRequestPhrases[] = {"požádal jste",
 constexpr DigitWord kDigitWords[] = {{"nula", '0'}, {"jedna", '1'}, {"jeden", '1'}, {"dva", '2'}, {"dvě", '2'},
     {"tři", '3'}, {"čtyři", '4'}, {"pět", '5'}, {"šest", '6'}, {"sedm", '7'}, {"osm", '8'}, {"devět", '9'}};
 
+constexpr std::string_view kCurrencyWords[] = {"kč", "czk"};
+
 }  // namespace
 
 constinit const LanguageWords kCzech{.tag = "cs",
@@ -112,6 +114,7 @@ constinit const LanguageWords kCzech{.tag = "cs",
                                      .secret_labels = kSecretLabels,
                                      .validity_markers = kValidityMarkers,
                                      .duration_units = kDurationUnits,
+                                     .currency_words = kCurrencyWords,
                                      .notice_keywords = kNoticeKeywords,
                                      .request_phrases = kRequestPhrases,
                                      .digit_words = kDigitWords};

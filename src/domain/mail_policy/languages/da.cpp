@@ -82,6 +82,8 @@ constexpr DigitWord kDigitWords[] = {{"nul", '0'}, {"en", '1'}, {"et", '1'}, {"t
 
 constexpr std::string_view kSecretLabels[] = {"pin", "pinkode", "pin-kode", "midlertidig adgangskode"};
 
+constexpr std::string_view kCurrencyWords[] = {"kr", "dkk"};
+
 }  // namespace
 
 constinit const LanguageWords kDanish{.tag = "da",
@@ -94,6 +96,7 @@ constinit const LanguageWords kDanish{.tag = "da",
                                       .secret_labels = kSecretLabels,
                                       .validity_markers = kValidityMarkers,
                                       .duration_units = kDurationUnits,
+                                      .currency_words = kCurrencyWords,
                                       .notice_keywords = kNoticeKeywords,
                                       .request_phrases = kRequestPhrases,
                                       .digit_words = kDigitWords};

@@ -91,6 +91,8 @@ constexpr DigitWord kDigitWords[] = {{"null", '0'}, {"en", '1'}, {"ett", '1'}, {
 
 constexpr std::string_view kSecretLabels[] = {"pin", "pinkode", "pin-kode", "midlertidig passord"};
 
+constexpr std::string_view kCurrencyWords[] = {"kr", "nok"};
+
 }  // namespace
 
 constinit const LanguageWords kNorwegian{.tag = "no",
@@ -103,6 +105,7 @@ constinit const LanguageWords kNorwegian{.tag = "no",
                                          .secret_labels = kSecretLabels,
                                          .validity_markers = kValidityMarkers,
                                          .duration_units = kDurationUnits,
+                                         .currency_words = kCurrencyWords,
                                          .notice_keywords = kNoticeKeywords,
                                          .request_phrases = kRequestPhrases,
                                          .digit_words = kDigitWords};

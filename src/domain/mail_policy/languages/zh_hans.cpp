@@ -84,6 +84,8 @@ constexpr std::string_view kEventVerbs[] = {"修改", "更改", "重置", "变�
 constexpr std::string_view kEventNegations[] = {"不", "没", "未", "无"};
 constexpr std::string_view kEventConditions[] = {"之后", "以后", "之前", "一旦", "如果", "若"};
 
+constexpr std::string_view kCurrencyWords[] = {"元", "人民币"};
+
 }  // namespace
 
 constinit const LanguageWords kChineseSimplified{.tag = "zh-Hans",
@@ -98,6 +100,7 @@ constinit const LanguageWords kChineseSimplified{.tag = "zh-Hans",
                                                  .validity_markers = kValidityMarkers,
                                                  .bare_time_units = kBareTimeUnits,
                                                  .duration_units = kDurationUnits,
+                                                 .currency_words = kCurrencyWords,
                                                  .conditional_words = kConditionalWords,
                                                  .expired_statements = kExpiredStatements,
                                                  .notice_keywords = kNoticeKeywords,
