@@ -123,6 +123,11 @@ struct LanguageWords {
   std::span<const std::string_view> event_verbs;
   std::span<const std::string_view> event_negations;
   std::span<const std::string_view> event_conditions;
+  // Conditions about the reader seeing or recognising the mail or what it
+  // tells ("if you see this", "if this was you"), not about the event: one
+  // conditions nothing of a clause that tells the event after it ("If you
+  // see this your password has been reset").
+  std::span<const std::string_view> reader_conditions;
   // The notice keywords that only head a notice, naming its kind and not
   // what happened ("Security alert: ..."): one counts by what its sentence
   // says beside it (notice.h).
@@ -196,6 +201,7 @@ struct AllWords {
   std::vector<std::string_view> conditional_words;
   std::vector<std::string_view> expired_statements;
   std::vector<std::string_view> notice_keywords;
+  std::vector<std::string_view> reader_conditions;
   std::vector<std::string_view> notice_headings;
   std::vector<std::string_view> safety_headings;
   std::vector<std::string_view> advice_phrases;

@@ -147,6 +147,14 @@ TEST(HasSubstantiveNotice, CountsNoFixedPhraseUnderACondition) {
       {"Si tu contraseña ha sido cambiada, vuelve a iniciar sesión.", false},
       {"Your password has been reset. If this was not you, contact us.", true},
       {"If this wasn't you your password has been reset and you should call us.", true},
+      // A condition about the reader seeing or recognising the mail, not
+      // about the event, leaves the event told.
+      {"If you see this your password has been reset.", true},
+      {"If you see this, your password has been reset.", true},
+      {"If this was you, your password has been reset.", true},
+      {"If you recognise this, your password has been reset and nothing else is needed.", true},
+      {"If you received this email, your password was changed today at 09:12.", true},
+      {"If you see this your password was changed today at 09:12.", true},
       {"After five failed attempts, your account has been locked.", true},
       {"Se ha cambiado la contraseña de tu cuenta.", true},
   });
