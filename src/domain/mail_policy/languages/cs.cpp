@@ -101,6 +101,16 @@ constexpr DigitWord kDigitWords[] = {{"nula", '0'}, {"jedna", '1'}, {"jeden", '1
 
 constexpr std::string_view kCurrencyWords[] = {"kč", "czk"};
 
+constexpr std::string_view kEventSubjects[] = {"heslo", "e-mailová adresa", "emailová adresa", "telefonní číslo",
+                                               "dvoufázové ověření", "dvoufaktorové ověření", "bezpečnostní klíč"};
+constexpr std::string_view kEventAuxiliaries[] = {"bylo", "byla", "byl", "byly"};
+constexpr std::string_view kEventVerbs[] = {"změněno", "změněna", "změněn", "resetováno", "obnoveno", "aktualizováno",
+                                            "aktualizována", "odstraněno", "odstraněna", "odstraněn", "přidáno",
+                                            "přidána", "přidán", "vypnuto", "vypnuta", "deaktivováno", "deaktivována",
+                                            "smazáno", "smazána"};
+constexpr std::string_view kEventNegations[] = {"nebylo", "nebyla", "nebyl", "nebyly", "nikdy"};
+constexpr std::string_view kEventConditions[] = {"pokud", "jestli", "jestliže", "když", "až", "jakmile", "dokud", "než", "kdyby", "bude", "musí"};
+
 }  // namespace
 
 constinit const LanguageWords kCzech{.tag = "cs",
@@ -116,6 +126,11 @@ constinit const LanguageWords kCzech{.tag = "cs",
                                      .duration_units = kDurationUnits,
                                      .currency_words = kCurrencyWords,
                                      .notice_keywords = kNoticeKeywords,
+                                     .event_subjects = kEventSubjects,
+                                     .event_auxiliaries = kEventAuxiliaries,
+                                     .event_verbs = kEventVerbs,
+                                     .event_negations = kEventNegations,
+                                     .event_conditions = kEventConditions,
                                      .request_phrases = kRequestPhrases,
                                      .digit_words = kDigitWords};
 

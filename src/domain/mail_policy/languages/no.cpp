@@ -93,6 +93,17 @@ constexpr std::string_view kSecretLabels[] = {"pin", "pinkode", "pin-kode", "mid
 
 constexpr std::string_view kCurrencyWords[] = {"kr", "nok"};
 
+constexpr std::string_view kEventSubjects[] = {"passord", "passordet", "e-postadresse", "e-postadressen",
+                                               "telefonnummer", "telefonnummeret", "mobilnummer", "mobilnummeret",
+                                               "totrinnsbekreftelse", "totrinnsbekreftelsen", "tofaktorautentisering",
+                                               "tofaktorautentiseringen", "sikkerhetsnøkkel", "sikkerhetsnøkkelen"};
+constexpr std::string_view kEventAuxiliaries[] = {"ble", "er", "blitt", "var"};
+constexpr std::string_view kEventVerbs[] = {"endret", "tilbakestilt", "oppdatert", "fjernet", "lagt til", "slått av",
+                                            "deaktivert", "slettet"};
+constexpr std::string_view kEventNegations[] = {"ikke", "aldri"};
+constexpr std::string_view kEventConditions[] = {"hvis", "når", "etter", "så snart", "før", "inntil", "vil bli",
+                                                 "må"};
+
 }  // namespace
 
 constinit const LanguageWords kNorwegian{.tag = "no",
@@ -107,6 +118,11 @@ constinit const LanguageWords kNorwegian{.tag = "no",
                                          .duration_units = kDurationUnits,
                                          .currency_words = kCurrencyWords,
                                          .notice_keywords = kNoticeKeywords,
+                                         .event_subjects = kEventSubjects,
+                                         .event_auxiliaries = kEventAuxiliaries,
+                                         .event_verbs = kEventVerbs,
+                                         .event_negations = kEventNegations,
+                                         .event_conditions = kEventConditions,
                                          .request_phrases = kRequestPhrases,
                                          .digit_words = kDigitWords};
 
