@@ -12,8 +12,8 @@
 // is said of the mail is: where its own summary is not said (it has no
 // analysis, or one the mail does not bear out: mail_review verdict_of is
 // neither a notice nor an ordinary mail, so it is heard by a fixed sentence
-// or not at all), a point citing only its facts may tell no event its quotes
-// do not (validate.h). While the run waits for the slot or for an
+// or not at all), a point citing one of its facts may tell no event its
+// quotes do not (validate.h). While the run waits for the slot or for an
 // AI answer it calls the heartbeat every `heartbeat`; a run that no longer
 // holds the job stops.
 #ifndef TOVU_INTEGRATIONS_READING_GENERATE_H_

@@ -79,13 +79,12 @@ bool keeps_constraints(const IndexedFact& fact, std::span<const IndexedFact> fac
   return !has_condition(fact.fact.quote) || has_condition(prose);
 }
 
-// Whether a point citing `cited` (facts of `facts`' indices) tells an event
-// in its own words that no quote it cites tells, while every fact it cites
-// is of an event in `unconfirmed`.
+// Whether a point citing `cited` tells an event in its own words that no
+// quote it cites tells, while some fact it cites is of an event in
+// `unconfirmed` (a fact of another mail beside it vouches for nothing).
 bool tells_unquoted_event(const ReadingPoint& point, const std::vector<const IndexedFact*>& cited,
                           const std::set<std::string>& unconfirmed) {
-  if (unconfirmed.empty()) return false;
-  if (std::ranges::any_of(cited, [&](const IndexedFact* fact) { return !unconfirmed.contains(fact->fact.event_id); })) {
+  if (std::ranges::none_of(cited, [&](const IndexedFact* fact) { return unconfirmed.contains(fact->fact.event_id); })) {
     return false;
   }
   if (!domain::mail_policy::has_substantive_notice(point.topic + "\n" + point.summary)) return false;

@@ -10,9 +10,9 @@
 //   links of the quotes it cites;
 //   every fact is cited, and the points citing a fact (or one overlapping
 //   it in the same event) keep its dates, numbers, negation and condition;
-//   a point that cites only facts of `unconfirmed` events (mails whose own
+//   a point that cites a fact of an `unconfirmed` event (a mail whose own
 //   summary is not said, see generate.h) tells no event, in its topic or its
-//   summary, that the quotes it cites do not tell (mail_policy
+//   summary, that none of the quotes it cites tells (mail_policy
 //   has_substantive_notice).
 #ifndef TOVU_INTEGRATIONS_READING_VALIDATE_H_
 #define TOVU_INTEGRATIONS_READING_VALIDATE_H_

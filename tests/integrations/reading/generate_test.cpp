@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -84,17 +85,53 @@ class Generate : public ::testing::Test {
   }
   void TearDown() override { testing::close_database(*handle_); }
 
-  // A mail job whose content state holds `count` facts of `size` bytes each.
-  void put(std::size_t count, std::size_t size = 20, std::uint64_t chunk_bytes = 4000) {
+  // The mail event "e1" of source "src", from `source`, titled `title`.
+  static EventRecord mail_event(std::string source, std::string title) {
     EventRecord mail;
     mail.id = "e1";
     mail.source_id = "src";
-    mail.source = "银行";
+    mail.source = std::move(source);
     mail.source_kind = "mail";
-    mail.title = "账单";
+    mail.title = std::move(title);
     mail.priority = "normal";
     mail.sensitivity = "normal";
     mail.created_at = 1;
+    return mail;
+  }
+
+  // A fact of the job quoting `quote`, added to the end of the mail's body.
+  void add_fact(EventRecord& mail, const std::string& quote) {
+    Fact fact;
+    fact.event_id = "e1";
+    fact.quote = quote;
+    fact.start = mail.body.size();
+    fact.end = fact.start + quote.size();
+    fact.text = quote;
+    fact.kind = "fact";
+    mail.body += quote + "\n";
+    job_.content.facts.push_back(fact);
+  }
+
+  // The job and its mail stored, `more` done in the same call.
+  void store(const EventRecord& mail,
+             std::function<Result<void>(storage::db::Connection&)> more = [](storage::db::Connection&) {
+               return Result<void>{};
+             }) {
+    auto written = handle_->call_blocking([job = job_, mail, more](storage::db::Connection& c) -> Result<void> {
+      if (auto put = storage::db::write_job(c, job); !put) return put;
+      if (auto put = storage::db::execute_bound(
+              c, "INSERT OR REPLACE INTO events(id,source_id,created_at,data) VALUES(?1,?2,?3,?4)",
+              {mail.id, mail.source_id, mail.created_at, mail.to_text()});
+          !put) {
+        return put;
+      }
+      return more(c);
+    });
+    ASSERT_TRUE(written) << written.error().message;
+  }
+
+  // A mail job whose content state holds `count` facts of `size` bytes each.
+  void put(std::size_t count, std::size_t size = 20, std::uint64_t chunk_bytes = 4000) {
     job_ = Job{};
     job_.id = "job";
     job_.source_id = "src";
@@ -104,64 +141,28 @@ class Generate : public ::testing::Test {
     job_.sensitivity = "normal";
     job_.event_ids = {"e1"};
     job_.content.chunk_bytes = chunk_bytes;
-    for (std::size_t i = 0; i < count; ++i) {
-      Fact fact;
-      fact.event_id = "e1";
-      fact.quote = "项目" + std::string(1, static_cast<char>('a' + i % 26));
-      for (std::size_t n = 0; n < size / 3; ++n) fact.quote += "款";
-      fact.start = mail.body.size();
-      fact.end = fact.start + fact.quote.size();
-      fact.text = fact.quote;
-      fact.kind = "fact";
-      mail.body += fact.quote + "\n";
-      job_.content.facts.push_back(fact);
-    }
     job_.content.reading.key = "rk";
     job_.content.reading.token = "tok";
     job_.content.reading.state = "pending";
-    auto written = handle_->call_blocking([job = job_, mail](storage::db::Connection& c) -> Result<void> {
-      if (auto put = storage::db::write_job(c, job); !put) return put;
-      return storage::db::execute_bound(c, "INSERT OR REPLACE INTO events(id,source_id,created_at,data) VALUES(?1,?2,?3,?4)",
-                                        {mail.id, mail.source_id, mail.created_at, mail.to_text()});
-    });
-    ASSERT_TRUE(written) << written.error().message;
+    EventRecord mail = mail_event("银行", "账单");
+    for (std::size_t i = 0; i < count; ++i) {
+      std::string quote = "项目" + std::string(1, static_cast<char>('a' + i % 26));
+      for (std::size_t n = 0; n < size / 3; ++n) quote += "款";
+      add_fact(mail, quote);
+    }
+    store(mail);
   }
 
   // A mail job of one mail (ledger key "k1") whose facts quote `quotes`, its
-  // analysis in the ledger where one is given (no ledger row otherwise).
+  // analysis in the ledger where one is given (no ledger row otherwise); no
+  // step of an earlier job is reused.
   void put_mail(const std::vector<std::string>& quotes,
                 const std::optional<domain::mail_policy::Analysis>& analysis = std::nullopt) {
     put(0);
-    EventRecord mail;
-    mail.id = "e1";
-    mail.source_id = "src";
-    mail.source = "Nordvik <no-reply@nordvik.test>";
-    mail.source_kind = "mail";
-    mail.title = "您的 Nordvik 验证码";
-    mail.priority = "normal";
-    mail.sensitivity = "normal";
-    mail.created_at = 1;
+    EventRecord mail = mail_event("Nordvik <no-reply@nordvik.test>", "您的 Nordvik 验证码");
     mail.mail_identity = "k1";
-    for (const std::string& quote : quotes) {
-      Fact fact;
-      fact.event_id = "e1";
-      fact.quote = quote;
-      fact.start = mail.body.size();
-      fact.end = fact.start + quote.size();
-      fact.text = quote;
-      fact.kind = "fact";
-      mail.body += quote + "\n";
-      job_.content.facts.push_back(fact);
-    }
-    auto written = handle_->call_blocking([job = job_, mail, analysis](storage::db::Connection& c) -> Result<void> {
-      if (auto put = storage::db::write_job(c, job); !put) return put;
-      if (auto put = storage::db::execute_bound(
-              c, "INSERT OR REPLACE INTO events(id,source_id,created_at,data) VALUES(?1,?2,?3,?4)",
-              {mail.id, mail.source_id, mail.created_at, mail.to_text()});
-          !put) {
-        return put;
-      }
-      // A new mail: no step of an earlier one is reused, its ledger row new.
+    for (const std::string& quote : quotes) add_fact(mail, quote);
+    store(mail, [analysis](storage::db::Connection& c) -> Result<void> {
       if (auto cleared = storage::db::execute_bound(c, "DELETE FROM reading_steps", {}); !cleared) return cleared;
       if (auto cleared = storage::db::execute_bound(c, "DELETE FROM mail_ledger", {}); !cleared) return cleared;
       if (!analysis) return {};
@@ -171,7 +172,6 @@ class Generate : public ::testing::Test {
           "VALUES('k1','account','INBOX',7,1,'done',?1)",
           {domain::record::to_text(*analysis, domain::mail_policy::analysis_table())});
     });
-    ASSERT_TRUE(written) << written.error().message;
   }
 
   GenerationContext context(std::string language = "zh") {
