@@ -174,6 +174,8 @@ TEST(HasSubstantiveNotice, CountsNoFixedPhraseUnderACondition) {
       {"If you recognise this, your password has been reset and nothing else is needed.", true},
       {"If you received this email, your password was changed today at 09:12.", true},
       {"If you see this your password was changed today at 09:12.", true},
+      {"If you see this after your password has been reset, sign in again.", false},
+      {"If you see this, your password may be reset by your administrator.", false},
       {"After five failed attempts, your account has been locked.", true},
       {"Se ha cambiado la contraseña de tu cuenta.", true},
   });
