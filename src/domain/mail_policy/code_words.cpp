@@ -876,6 +876,24 @@ bool tells_price(std::string_view folded) { return tells_sign(folded, true); }
 
 bool tells_share(std::string_view folded) { return tells_sign(folded, false); }
 
+bool tells_amount(std::string_view folded) {
+  if (tells_price(folded)) return true;
+  for (const std::string_view word : words().currency_words) {
+    const bool joined = is_joined_word(word);
+    for (std::size_t at = folded.find(word); at != std::string_view::npos; at = folded.find(word, at + 1)) {
+      const std::size_t end = at + word.size();
+      if (!joined && end < folded.size() && text::is_alphanumeric(text::decode_at(folded, end).value)) continue;
+      // The amount right before it, white space between.
+      std::size_t before = at;
+      while (before > 0 && text::is_white_space(text::decode_before(folded, before).value)) {
+        before = text::decode_before(folded, before).offset;
+      }
+      if (before > 0 && is_ascii_digit(folded[before - 1])) return true;
+    }
+  }
+  return false;
+}
+
 bool sentence_tells_price(const CodeText& text, std::size_t offset, std::size_t length) {
   const std::string_view token = std::string_view(text.folded.text).substr(offset, length);
   const bool letters = std::any_of(token.begin(), token.end(), [](char c) { return c >= 'a' && c <= 'z'; });

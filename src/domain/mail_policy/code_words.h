@@ -137,6 +137,10 @@ bool sentence_tells_price(const CodeText& text, std::size_t offset, std::size_t 
 bool tells_price(std::string_view folded);
 // Whether it tells a share ("20 %", "20% off").
 bool tells_share(std::string_view folded);
+// Whether it tells an amount of money: a price as tells_price reads it, or
+// a number and a currency's word after it ("49.90 元", "120 kr", language_words.h
+// currency_words).
+bool tells_amount(std::string_view folded);
 
 // Whether `lowered` (folded) ends with the word for a code, or begins with
 // it after white space: what stands before or after a masked code that

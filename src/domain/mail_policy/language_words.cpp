@@ -71,9 +71,11 @@ const AllWords& words() {
     merge(out.validity_markers, &LanguageWords::validity_markers);
     merge(out.bare_time_units, &LanguageWords::bare_time_units);
     merge(out.duration_units, &LanguageWords::duration_units);
+    merge(out.currency_words, &LanguageWords::currency_words);
     merge(out.conditional_words, &LanguageWords::conditional_words);
     merge(out.expired_statements, &LanguageWords::expired_statements);
     merge(out.notice_keywords, &LanguageWords::notice_keywords);
+    merge(out.reader_conditions, &LanguageWords::reader_conditions);
     merge(out.notice_headings, &LanguageWords::notice_headings);
     merge(out.safety_headings, &LanguageWords::safety_headings);
     merge(out.advice_phrases, &LanguageWords::advice_phrases);

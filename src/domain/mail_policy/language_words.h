@@ -94,6 +94,10 @@ struct LanguageWords {
   // unit that begins a longer one at the same place ("分" of "分钟", "día"
   // of "días").
   std::span<const DurationUnit> duration_units;
+  // Currencies written as a word after the amount ("49.90 元", "120 kr",
+  // "49,90 zł"), as fold_text leaves them; a currency sign ("£", "€") needs
+  // none.
+  std::span<const std::string_view> currency_words;
   // What makes a line about an expired code conditional ("如果", "if ").
   std::span<const std::string_view> conditional_words;
   // What says that a code has expired.
@@ -119,6 +123,11 @@ struct LanguageWords {
   std::span<const std::string_view> event_verbs;
   std::span<const std::string_view> event_negations;
   std::span<const std::string_view> event_conditions;
+  // Conditions about the reader seeing or recognising the mail or what it
+  // tells ("if you see this", "if this was you"), not about the event: one
+  // conditions nothing of a clause that tells the event after it ("If you
+  // see this your password has been reset").
+  std::span<const std::string_view> reader_conditions;
   // The notice keywords that only head a notice, naming its kind and not
   // what happened ("Security alert: ..."): one counts by what its sentence
   // says beside it (notice.h).
@@ -188,9 +197,11 @@ struct AllWords {
   std::vector<std::string_view> validity_markers;
   std::vector<std::string_view> bare_time_units;
   std::vector<DurationUnit> duration_units;
+  std::vector<std::string_view> currency_words;
   std::vector<std::string_view> conditional_words;
   std::vector<std::string_view> expired_statements;
   std::vector<std::string_view> notice_keywords;
+  std::vector<std::string_view> reader_conditions;
   std::vector<std::string_view> notice_headings;
   std::vector<std::string_view> safety_headings;
   std::vector<std::string_view> advice_phrases;

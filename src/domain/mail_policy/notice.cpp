@@ -204,14 +204,32 @@ bool conditioned_keyword(std::string_view folded, std::string_view keyword) {
   return false;
 }
 
+// `folded` with its conditions about the reader seeing or recognising the
+// mail ("if you see this", "if this was you") blanked, each byte a space:
+// they condition nothing of the event the clause tells after them.
+std::string without_reader_conditions(std::string_view folded) {
+  static const text::PatternSet conditions(words().reader_conditions);
+  std::string out(folded);
+  const auto found = conditions.find_all(folded);
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    for (const std::size_t at : found[k]) {
+      std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(at), words().reader_conditions[k].size(), ' ');
+    }
+  }
+  return out;
+}
+
 // The notice keywords of `folded` (a clause, folded) that name an event,
 // and the events it tells in a language's own word order: those not inside
 // a phrase that tells why a code is sent ("Let's get your email verified",
 // "验证通过后即可完成注册"), each as (start, end). A clause that opens with
-// a condition tells no event by a fixed phrase either.
-Spans event_words(std::string_view folded) {
+// a condition tells no event by a fixed phrase either; one about the reader
+// seeing the mail is no such condition.
+Spans event_words(std::string_view read) {
   static const text::PatternSet keywords(words().notice_keywords);
   static const text::PatternSet requests(words().request_phrases);
+  const std::string unconditioned = without_reader_conditions(read);
+  const std::string_view folded = unconditioned;
   Spans out;
   Spans candidates = ordered_events(folded);
   const auto found = keywords.find_all(folded);

@@ -552,8 +552,8 @@ bool tells_event_after_code(std::string_view content, std::size_t from, std::siz
 namespace {
 
 // Whether a short sentence is a label and its value, a price or a number
-// whose label names its kind ("Total: £49.90, paid by card.", "Your
-// booking code: 4HT9QZ"): a line that says what a payment or a booking is,
+// whose label names its kind ("Total: £49.90, paid by card.", "合计：49.90
+// 元，已用银行卡支付。", "Your booking code: 4HT9QZ"): a line that says what a payment or a booking is,
 // not that something happened. A sentence that tells what happened to them
 // ("£49.90 was charged to your card") is no such line.
 bool gives_detail(std::string_view sentence) {
@@ -565,7 +565,7 @@ bool gives_detail(std::string_view sentence) {
     return false;
   }
   const CodeText prepared = prepare_code_text(sentence);
-  if (tells_price(prepare_code_text(sentence.substr(colon)).folded.text)) return true;
+  if (tells_amount(prepare_code_text(sentence.substr(colon)).folded.text)) return true;
   return std::any_of(prepared.tokens.begin(), prepared.tokens.end(), [&](const CodeToken& token) {
     return token.source_offset > colon && token.code_like && has_digit(token.value) &&
            names_other_kind(prepared, token.offset, token.length, false);

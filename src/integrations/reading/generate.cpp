@@ -7,6 +7,8 @@
 
 #include "base/json/write.h"
 #include "base/runtime/heartbeat.h"
+#include "domain/mail_review/event_message.h"
+#include "domain/mail_review/verdict.h"
 #include "integrations/reading/relevance.h"
 #include "integrations/reading/validate.h"
 #include "storage/db/database.h"
@@ -40,6 +42,29 @@ json::Value points_value(const Points& points) {
   json::Value array = json::Value::array();
   for (const auto& point : points) array.push_back(point.to_value());
   return array;
+}
+
+// The mail events of `events` whose own summary is not said: no analysis
+// stands with the mail (none, unreadable, or the ledger row gone), or its
+// analysis makes it neither a notice nor an ordinary mail.
+asio::awaitable<std::set<std::string>> unconfirmed_mails(const storage::db::Database& database,
+                                                         const std::vector<domain::model::jobs::EventRecord>& events) {
+  using Kind = domain::mail_review::Verdict::Kind;
+  std::set<std::string> out;
+  for (const auto& event : events) {
+    if (!event.mail_identity) continue;
+    auto stored = co_await database.stored_analysis(*event.mail_identity);
+    bool said = false;
+    if (stored && *stored) {
+      const domain::mail_policy::MailMessage message = domain::mail_review::event_message(
+          event.title, event.source, event.body,
+          event.mail_date ? std::optional<std::string_view>(*event.mail_date) : std::nullopt);
+      const Kind kind = domain::mail_review::verdict_of(**stored, &message);
+      said = kind == Kind::notice || kind == Kind::ordinary;
+    }
+    if (!said) out.insert(event.id);
+  }
+  co_return out;
 }
 
 json::Value step_input(json::Value items) {
@@ -78,11 +103,12 @@ std::string step_prompt(std::string_view language) {
 }
 
 asio::awaitable<PointsResult> prepare_task(json::Value input, std::span<const IndexedFact> facts,
-                                           std::uint64_t step, const GenerationContext& context) {
+                                           std::uint64_t step, const GenerationContext& context,
+                                           const std::set<std::string>& unconfirmed) {
   auto stored = co_await context.database->reading_step(context.job_id, context.key, step);
   if (!stored) co_return std::unexpected(std::move(stored.error().message));
   if (*stored) {
-    auto points = validate(**stored, facts, context.language);
+    auto points = validate(**stored, facts, context.language, unconfirmed);
     if (!points) co_return std::unexpected(std::move(points.error().message));
     co_return std::move(*points);
   }
@@ -96,7 +122,7 @@ asio::awaitable<PointsResult> prepare_task(json::Value input, std::span<const In
                                                 heartbeat(context, kAnswerSuperseded));
   if (!answer) co_return std::unexpected(std::move(answer.error()));
   if (!*answer) co_return std::unexpected(std::move(answer->error()));
-  auto points = validate(**answer, facts, context.language);
+  auto points = validate(**answer, facts, context.language, unconfirmed);
   if (!points) co_return std::unexpected(std::move(points.error().message));
   json::Value data = json::Value::object();
   data["points"] = points_value(*points);
@@ -126,6 +152,7 @@ asio::awaitable<PointsResult> generate(const GenerationContext& context) {
   }
   const std::vector<IndexedFact> facts = relevant(context.job, events);
   if (facts.empty()) co_return Points{};
+  const std::set<std::string> unconfirmed = co_await unconfirmed_mails(*context.database, events);
   const std::size_t budget =
       std::min<std::size_t>(9'000, 2 * std::max<std::uint64_t>(context.job.content.chunk_bytes, 512));
 
@@ -147,7 +174,7 @@ asio::awaitable<PointsResult> generate(const GenerationContext& context) {
   for (std::size_t i = 0; i < groups.size(); ++i) {
     auto objects = fact_objects(groups[i]);
     auto points = co_await prepare_task(step_input(json::Array(objects.begin(), objects.end())), groups[i], i,
-                                        context);
+                                        context, unconfirmed);
     if (!points) co_return std::unexpected(std::move(points.error()));
     level.insert(level.end(), points->begin(), points->end());
   }
@@ -176,7 +203,7 @@ asio::awaitable<PointsResult> generate(const GenerationContext& context) {
       for (const auto& fact : facts) {
         if (cited.contains(fact.index)) batch_facts.push_back(fact);
       }
-      auto points = co_await prepare_task(step_input(points_value(batch)), batch_facts, step, context);
+      auto points = co_await prepare_task(step_input(points_value(batch)), batch_facts, step, context, unconfirmed);
       if (!points) co_return std::unexpected(std::move(points.error()));
       next.insert(next.end(), points->begin(), points->end());
       ++step;

@@ -8,7 +8,12 @@
 // points of several groups are merged in further steps (32 to 63, at most
 // five levels) until one step made the list. Every step is checked by
 // `validate`, stored in the job's reading steps and reused by number by a
-// later run with the same key. While the run waits for the slot or for an
+// later run with the same key. What a mail's points say is checked as what
+// is said of the mail is: where its own summary is not said (it has no
+// analysis, or one the mail does not bear out: mail_review verdict_of is
+// neither a notice nor an ordinary mail, so it is heard by a fixed sentence
+// or not at all), a point citing one of its facts may tell no event its
+// quotes do not (validate.h). While the run waits for the slot or for an
 // AI answer it calls the heartbeat every `heartbeat`; a run that no longer
 // holds the job stops.
 #ifndef TOVU_INTEGRATIONS_READING_GENERATE_H_
@@ -20,6 +25,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -74,8 +80,10 @@ runtime::Semaphore& slots();
 // The system prompt of a step.
 std::string step_prompt(std::string_view language);
 
+// `unconfirmed`: the events whose own summary is not said (above).
 boost::asio::awaitable<PointsResult> prepare_task(json::Value input, std::span<const IndexedFact> facts,
-                                                  std::uint64_t step, const GenerationContext& context);
+                                                  std::uint64_t step, const GenerationContext& context,
+                                                  const std::set<std::string>& unconfirmed = {});
 
 boost::asio::awaitable<PointsResult> generate(const GenerationContext& context);
 

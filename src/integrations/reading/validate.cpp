@@ -8,6 +8,7 @@
 
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
+#include "domain/mail_policy/notice.h"
 #include "domain/model/speech/language.h"
 #include "integrations/reading/noise_line.h"
 #include "integrations/reading/tokens.h"
@@ -78,6 +79,19 @@ bool keeps_constraints(const IndexedFact& fact, std::span<const IndexedFact> fac
   return !has_condition(fact.fact.quote) || has_condition(prose);
 }
 
+// Whether a point citing `cited` tells an event in its own words that no
+// quote it cites tells, while some fact it cites is of an event in
+// `unconfirmed` (a fact of another mail beside it vouches for nothing).
+bool tells_unquoted_event(const ReadingPoint& point, const std::vector<const IndexedFact*>& cited,
+                          const std::set<std::string>& unconfirmed) {
+  if (std::ranges::none_of(cited, [&](const IndexedFact* fact) { return unconfirmed.contains(fact->fact.event_id); })) {
+    return false;
+  }
+  if (!domain::mail_policy::has_substantive_notice(point.topic + "\n" + point.summary)) return false;
+  return std::ranges::none_of(
+      cited, [](const IndexedFact* fact) { return domain::mail_policy::has_substantive_notice(fact->fact.quote); });
+}
+
 }  // namespace
 
 Result<std::vector<std::uint64_t>> evidence_indices(std::span<const json::Value> elements) {
@@ -91,7 +105,7 @@ Result<std::vector<std::uint64_t>> evidence_indices(std::span<const json::Value>
 }
 
 Result<std::vector<ReadingPoint>> validate(const json::Value& answer, std::span<const IndexedFact> facts,
-                                           std::string_view language) {
+                                           std::string_view language, const std::set<std::string>& unconfirmed) {
   const std::string_view tag = domain::model::speech::normalize_language(language);
   const json::Array* elements = nullptr;
   json::Array single;
@@ -142,16 +156,19 @@ Result<std::vector<ReadingPoint>> validate(const json::Value& answer, std::span<
     if (!indices) return fail(std::move(indices.error()));
     if (indices->empty() || indices->size() > kMaxEvidence) return fail(std::string(kUntraceable));
     std::string evidence_text;
+    std::vector<const IndexedFact*> quoted;
     for (std::uint64_t index : *indices) {
       const auto found = by_index.find(index);
       if (found == by_index.end()) return fail(std::string(kUnknownEvidence));
       evidence_text += found->second->fact.quote;
       evidence_text += '\n';
       cited.insert(index);
+      quoted.push_back(found->second);
     }
     if (!subset(services::link_tokens(prose), services::link_tokens(evidence_text))) {
       return fail(std::string(kLinksChanged));
     }
+    if (tells_unquoted_event(point, quoted, unconfirmed)) return fail(std::string(kEventNotInMail));
     point.evidence = std::move(*indices);
     points.push_back(std::move(point));
   }

@@ -9,12 +9,18 @@
 //   of a quote, cites 1 to 512 existing facts by index, and carries only
 //   links of the quotes it cites;
 //   every fact is cited, and the points citing a fact (or one overlapping
-//   it in the same event) keep its dates, numbers, negation and condition.
+//   it in the same event) keep its dates, numbers, negation and condition;
+//   a point that cites a fact of an `unconfirmed` event (a mail whose own
+//   summary is not said, see generate.h) tells no event, in its topic or its
+//   summary, that none of the quotes it cites tells (mail_policy
+//   has_substantive_notice).
 #ifndef TOVU_INTEGRATIONS_READING_VALIDATE_H_
 #define TOVU_INTEGRATIONS_READING_VALIDATE_H_
 
 #include <cstdint>
+#include <set>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,10 +42,12 @@ inline constexpr std::string_view kUnknownEvidence = "要点引用了不存在�
 inline constexpr std::string_view kLinksChanged = "要点修改了原始链接或邮箱，证据已保留";
 inline constexpr std::string_view kUncovered = "有关键依据尚未归纳，请重试要点";
 inline constexpr std::string_view kConstraintLost = "要点遗漏金额、期限、否定或条件，原文证据保留";
+inline constexpr std::string_view kEventNotInMail = "要点说了原文没有的事件，原文证据保留";
 
 Result<std::vector<domain::model::jobs::ReadingPoint>> validate(const json::Value& answer,
                                                                std::span<const IndexedFact> facts,
-                                                               std::string_view language);
+                                                               std::string_view language,
+                                                               const std::set<std::string>& unconfirmed = {});
 
 // Each element a non-negative JSON integer, in order; else kInvalidEvidence.
 Result<std::vector<std::uint64_t>> evidence_indices(std::span<const json::Value> elements);

@@ -133,6 +133,17 @@ TEST(MailReading, TakesAQuoteOnlyWhereTheMailSaysMoreThanItsCode) {
       {"Your code",
        "Hi,\n\nYour security code: 551319\n\nIt works once and only on our own sign-in page.\n\nThe Example Team",
        "It works once and only on our own sign-in page.", false},
+      // A label and an amount, its currency a sign or a word after it, say
+      // what a payment is; a sentence that tells what was done with it
+      // reports.
+      {"您的 Example 验证码", "您好，\n\n合计：49.90 元，已用银行卡支付。\n\n请输入代码 551322 继续。\n\nExample 团队",
+       "合计：49.90 元，已用银行卡支付。", false},
+      {"Twój kod", "Dzień dobry,\n\nRazem: 49,90 zł, zapłacono kartą.\n\nTwój kod: 551323\n\nZespół Example",
+       "Razem: 49,90 zł, zapłacono kartą.", false},
+      {"Your code", "Hi,\n\nTotal: £49.90, paid by card.\n\nYour code: 551324\n\nThe Example Team",
+       "Total: £49.90, paid by card.", false},
+      {"Your code", "Hi,\n\n£49.90 was charged to your card today at 09:12.\n\nYour code: 551325\n\nThe Example Team",
+       "£49.90 was charged to your card today at 09:12.", true},
       // The subject heads the mail; a lead that says why the code came.
       {"Sign in to Example", "Hi,\n\nYour verification code is 551320.\n\nThe Example Team", "Sign in to Example",
        false},

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,7 +16,11 @@
 #include "base/json/write.h"
 #include "base/runtime/runtime.h"
 #include "base/runtime/timer.h"
+#include "domain/mail_policy/analysis.h"
+#include "domain/mail_policy/records.h"
 #include "domain/model/jobs/event_record.h"
+#include "domain/record/record.h"
+#include "integrations/reading/validate.h"
 #include "storage/db/job_rows.h"
 #include "storage/db_fixture.h"
 
@@ -37,6 +42,8 @@ struct Steps {
   std::mutex mutex;
   std::vector<Call> calls;
   std::function<boost::asio::awaitable<void>()> before;
+  // What every point says, where set (topic, summary); else a bill's words.
+  std::optional<std::pair<std::string, std::string>> says;
 
   ReadingRequest request(std::shared_ptr<Steps> self) {
     return [self](std::string system, json::Value input)
@@ -50,7 +57,11 @@ struct Steps {
       for (const json::Value& item : *input.find("reading_points")->as_array()) {
         json::Value point = json::Value::object();
         point["topic"] = "账单提醒";
-        if (const json::Value* index = item.find("index")) {
+        if (self->says) {
+          point["topic"] = self->says->first;
+          point["summary"] = self->says->second;
+          point["evidence"] = json::Value::array({*item.find("index")});
+        } else if (const json::Value* index = item.find("index")) {
           point["summary"] = "账单事项说明" + *item.find("existing_fact")->as_string();
           point["evidence"] = json::Value::array({*index});
         } else {
@@ -74,17 +85,53 @@ class Generate : public ::testing::Test {
   }
   void TearDown() override { testing::close_database(*handle_); }
 
-  // A mail job whose content state holds `count` facts of `size` bytes each.
-  void put(std::size_t count, std::size_t size = 20, std::uint64_t chunk_bytes = 4000) {
+  // The mail event "e1" of source "src", from `source`, titled `title`.
+  static EventRecord mail_event(std::string source, std::string title) {
     EventRecord mail;
     mail.id = "e1";
     mail.source_id = "src";
-    mail.source = "银行";
+    mail.source = std::move(source);
     mail.source_kind = "mail";
-    mail.title = "账单";
+    mail.title = std::move(title);
     mail.priority = "normal";
     mail.sensitivity = "normal";
     mail.created_at = 1;
+    return mail;
+  }
+
+  // A fact of the job quoting `quote`, added to the end of the mail's body.
+  void add_fact(EventRecord& mail, const std::string& quote) {
+    Fact fact;
+    fact.event_id = "e1";
+    fact.quote = quote;
+    fact.start = mail.body.size();
+    fact.end = fact.start + quote.size();
+    fact.text = quote;
+    fact.kind = "fact";
+    mail.body += quote + "\n";
+    job_.content.facts.push_back(fact);
+  }
+
+  // The job and its mail stored, `more` done in the same call.
+  void store(const EventRecord& mail,
+             std::function<Result<void>(storage::db::Connection&)> more = [](storage::db::Connection&) {
+               return Result<void>{};
+             }) {
+    auto written = handle_->call_blocking([job = job_, mail, more](storage::db::Connection& c) -> Result<void> {
+      if (auto put = storage::db::write_job(c, job); !put) return put;
+      if (auto put = storage::db::execute_bound(
+              c, "INSERT OR REPLACE INTO events(id,source_id,created_at,data) VALUES(?1,?2,?3,?4)",
+              {mail.id, mail.source_id, mail.created_at, mail.to_text()});
+          !put) {
+        return put;
+      }
+      return more(c);
+    });
+    ASSERT_TRUE(written) << written.error().message;
+  }
+
+  // A mail job whose content state holds `count` facts of `size` bytes each.
+  void put(std::size_t count, std::size_t size = 20, std::uint64_t chunk_bytes = 4000) {
     job_ = Job{};
     job_.id = "job";
     job_.source_id = "src";
@@ -94,27 +141,37 @@ class Generate : public ::testing::Test {
     job_.sensitivity = "normal";
     job_.event_ids = {"e1"};
     job_.content.chunk_bytes = chunk_bytes;
-    for (std::size_t i = 0; i < count; ++i) {
-      Fact fact;
-      fact.event_id = "e1";
-      fact.quote = "项目" + std::string(1, static_cast<char>('a' + i % 26));
-      for (std::size_t n = 0; n < size / 3; ++n) fact.quote += "款";
-      fact.start = mail.body.size();
-      fact.end = fact.start + fact.quote.size();
-      fact.text = fact.quote;
-      fact.kind = "fact";
-      mail.body += fact.quote + "\n";
-      job_.content.facts.push_back(fact);
-    }
     job_.content.reading.key = "rk";
     job_.content.reading.token = "tok";
     job_.content.reading.state = "pending";
-    auto written = handle_->call_blocking([job = job_, mail](storage::db::Connection& c) -> Result<void> {
-      if (auto put = storage::db::write_job(c, job); !put) return put;
-      return storage::db::execute_bound(c, "INSERT OR REPLACE INTO events(id,source_id,created_at,data) VALUES(?1,?2,?3,?4)",
-                                        {mail.id, mail.source_id, mail.created_at, mail.to_text()});
+    EventRecord mail = mail_event("银行", "账单");
+    for (std::size_t i = 0; i < count; ++i) {
+      std::string quote = "项目" + std::string(1, static_cast<char>('a' + i % 26));
+      for (std::size_t n = 0; n < size / 3; ++n) quote += "款";
+      add_fact(mail, quote);
+    }
+    store(mail);
+  }
+
+  // A mail job of one mail (ledger key "k1") whose facts quote `quotes`, its
+  // analysis in the ledger where one is given (no ledger row otherwise); no
+  // step of an earlier job is reused.
+  void put_mail(const std::vector<std::string>& quotes,
+                const std::optional<domain::mail_policy::Analysis>& analysis = std::nullopt) {
+    put(0);
+    EventRecord mail = mail_event("Nordvik <no-reply@nordvik.test>", "您的 Nordvik 验证码");
+    mail.mail_identity = "k1";
+    for (const std::string& quote : quotes) add_fact(mail, quote);
+    store(mail, [analysis](storage::db::Connection& c) -> Result<void> {
+      if (auto cleared = storage::db::execute_bound(c, "DELETE FROM reading_steps", {}); !cleared) return cleared;
+      if (auto cleared = storage::db::execute_bound(c, "DELETE FROM mail_ledger", {}); !cleared) return cleared;
+      if (!analysis) return {};
+      return storage::db::execute_bound(
+          c,
+          "INSERT INTO mail_ledger(key,account,mailbox,uid_validity,uid,analysis_state,analysis_json) "
+          "VALUES('k1','account','INBOX',7,1,'done',?1)",
+          {domain::record::to_text(*analysis, domain::mail_policy::analysis_table())});
     });
-    ASSERT_TRUE(written) << written.error().message;
   }
 
   GenerationContext context(std::string language = "zh") {
@@ -221,6 +278,48 @@ TEST_F(Generate, StopsWhenTheRunNoLongerHoldsTheJob) {
   auto c = context();
   c.slots = &closed;
   EXPECT_EQ(run(c).error(), kServiceUnavailable);
+}
+
+// The points of a mail are checked as what is said of it is: where its own
+// summary is not said (no analysis, or one that makes it no notice), a
+// point may not tell an event that the quotes it cites do not, whatever a
+// lying answer writes in its topic and summary.
+TEST_F(Generate, APointTellsNoEventTheMailDoesNotWhereItsSummaryIsNotSaid) {
+  const std::vector<std::string> code_mail = {"请输入下方验证码完成登录。", "验证码请勿泄露给他人。"};
+  steps_->says = {{"异常登录提醒", "检测到您的账户异常登录，请确认是否为本人操作。"}};
+  put_mail(code_mail);
+  EXPECT_EQ(run(context()).error(), kEventNotInMail);
+
+  // A notice's analysis, its summary said: its points may tell the event.
+  domain::mail_policy::Analysis notice;
+  notice.output_language = "zh";
+  notice.category = "important";
+  notice.summary = "您的账户有一次异常登录。";
+  notice.reason = "账户安全通知";
+  notice.evidence = "请输入下方验证码完成登录。";
+  notice.purpose = domain::mail_policy::Purpose{"account", "请输入下方验证码完成登录。", true};
+  notice.basis = "body";
+  put_mail(code_mail, notice);
+  auto points = run(context());
+  ASSERT_TRUE(points) << points.error();
+  EXPECT_EQ(points->size(), 2u);
+
+  // A code mail's analysis: its summary is not said.
+  domain::mail_policy::Analysis code = notice;
+  code.purpose = domain::mail_policy::Purpose{"verification_code", "验证码", false};
+  put_mail(code_mail, code);
+  EXPECT_EQ(run(context()).error(), kEventNotInMail);
+
+  // The quote tells the event itself.
+  put_mail({"我们检测到您的账户异常登录，请确认是否为本人操作。"});
+  points = run(context());
+  ASSERT_TRUE(points) << points.error();
+  EXPECT_EQ(points->front().topic, "异常登录提醒");
+
+  // What the points of a bill say is not read for events.
+  steps_->says.reset();
+  put_mail(code_mail);
+  EXPECT_TRUE(run(context()));
 }
 
 }  // namespace

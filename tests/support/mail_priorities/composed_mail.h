@@ -1,7 +1,8 @@
 // Mails composed from parts, for the property tests of what a mail is
 // (tests/app/mail_priorities): a greeting, a lead, an event clause before,
 // after or beside the code (in a fixed phrase of the tables, in the
-// language's own word order, or in words no table holds), a colleague's
+// language's own word order, after a condition about the reader seeing the
+// mail, or in words no table holds), a colleague's
 // mail that asks to sign in with a code (from a one-word name that is the
 // address too), advice that names an event under a condition, the
 // code line in several written forms and places (the subject too), advice,
@@ -54,6 +55,9 @@ struct Tongue {
   // Advice that names an event in a fixed phrase under a condition ("If your
   // password has been reset, …"): no event.
   std::string_view conditioned = {};
+  // An event after a condition about the reader seeing the mail, no comma
+  // between ("If you see this your password has been reset"): an event.
+  std::string_view event_seen = {};
 };
 
 inline const std::vector<Tongue>& tongues() {
@@ -77,7 +81,8 @@ inline const std::vector<Tongue>& tongues() {
         "The email address on your Nordvik account was changed yesterday at 18:40."},
        "Anna Berg <anna.berg@brenmark.test>", "can you log in with {} and check the report?",
        "The numbers for March look off to me.", "Thanks,\nAnna",
-       "If your password has been reset, sign in again on each of your devices."},
+       "If your password has been reset, sign in again on each of your devices.",
+       "If you see this your Nordvik password has been reset from a computer in Leeds."},
       {"de", "Hallo Jonas,", "Viele Grüße\nIhr Nordvik-Team",
        "© 2027 Nordvik GmbH. Diese E-Mail wurde automatisch versendet.", "Nordvik <no-reply@nordvik.test>",
        "Ihr Nordvik-Bestätigungscode", "Ihr Nordvik-Konto", "Ihre Nordvik-Bestellung",
@@ -210,7 +215,7 @@ inline constexpr Place kPlaces[] = {Place::labelled, Place::label_colon, Place::
 enum class Shape { code_mail, notice_with_code, notice_no_code, business, person_code };
 
 // Where a notice tells its event.
-enum class EventAt { before, after, beside, free, reordered };
+enum class EventAt { before, after, beside, free, reordered, seen };
 
 // A number of another kind the mail may hold.
 enum class Other { none, case_number, booking_code, invoice_number, order_number, reference };
@@ -384,9 +389,15 @@ inline rc::Gen<Composed> composed_mail(Shape shape) {
       std::vector<EventAt> places = {EventAt::before, EventAt::after};
       if (shape == Shape::notice_with_code) places.insert(places.end(), {EventAt::beside, EventAt::free});
       if (!t.event_reordered.empty()) places.push_back(EventAt::reordered);
+      if (!t.event_seen.empty()) places.push_back(EventAt::seen);
       const EventAt at = *rc::gen::elementOf(places);
       c.event_tabled = t.tabled && at != EventAt::free;
-      if (at == EventAt::reordered) {
+      if (at == EventAt::seen) {
+        c.event = std::string(t.event_seen);
+        (*rc::gen::arbitrary<bool>() ? before : after).push_back(c.event);
+        c.parts.push_back("event after a condition about seeing the mail");
+        if (has_code) code_paragraph = filled(t.lock_code, written);
+      } else if (at == EventAt::reordered) {
         c.event = std::string(*rc::gen::elementOf(t.event_reordered));
         (*rc::gen::arbitrary<bool>() ? before : after).push_back(c.event);
         c.parts.push_back("event in the language's own word order");

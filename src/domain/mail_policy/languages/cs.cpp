@@ -99,6 +99,18 @@ constexpr std::string_view kRequestPhrases[] = {"požádal jste",
 constexpr DigitWord kDigitWords[] = {{"nula", '0'}, {"jedna", '1'}, {"jeden", '1'}, {"dva", '2'}, {"dvě", '2'},
     {"tři", '3'}, {"čtyři", '4'}, {"pět", '5'}, {"šest", '6'}, {"sedm", '7'}, {"osm", '8'}, {"devět", '9'}};
 
+constexpr std::string_view kCurrencyWords[] = {"kč", "czk"};
+
+constexpr std::string_view kEventSubjects[] = {"heslo", "e-mailová adresa", "emailová adresa", "telefonní číslo",
+                                               "dvoufázové ověření", "dvoufaktorové ověření", "bezpečnostní klíč"};
+constexpr std::string_view kEventAuxiliaries[] = {"bylo", "byla", "byl", "byly"};
+constexpr std::string_view kEventVerbs[] = {"změněno", "změněna", "změněn", "resetováno", "obnoveno", "aktualizováno",
+                                            "aktualizována", "odstraněno", "odstraněna", "odstraněn", "přidáno",
+                                            "přidána", "přidán", "vypnuto", "vypnuta", "deaktivováno", "deaktivována",
+                                            "smazáno", "smazána"};
+constexpr std::string_view kEventNegations[] = {"nebylo", "nebyla", "nebyl", "nebyly", "nikdy"};
+constexpr std::string_view kEventConditions[] = {"pokud", "jestli", "jestliže", "když", "až", "jakmile", "dokud", "než", "kdyby", "bude", "musí"};
+
 }  // namespace
 
 constinit const LanguageWords kCzech{.tag = "cs",
@@ -112,7 +124,13 @@ constinit const LanguageWords kCzech{.tag = "cs",
                                      .secret_labels = kSecretLabels,
                                      .validity_markers = kValidityMarkers,
                                      .duration_units = kDurationUnits,
+                                     .currency_words = kCurrencyWords,
                                      .notice_keywords = kNoticeKeywords,
+                                     .event_subjects = kEventSubjects,
+                                     .event_auxiliaries = kEventAuxiliaries,
+                                     .event_verbs = kEventVerbs,
+                                     .event_negations = kEventNegations,
+                                     .event_conditions = kEventConditions,
                                      .request_phrases = kRequestPhrases,
                                      .digit_words = kDigitWords};
 

@@ -82,6 +82,19 @@ constexpr DigitWord kDigitWords[] = {{"nul", '0'}, {"en", '1'}, {"et", '1'}, {"t
 
 constexpr std::string_view kSecretLabels[] = {"pin", "pinkode", "pin-kode", "midlertidig adgangskode"};
 
+constexpr std::string_view kCurrencyWords[] = {"kr", "dkk"};
+
+constexpr std::string_view kEventSubjects[] = {"adgangskode", "adgangskoden", "e-mailadresse", "e-mailadressen",
+                                               "mailadresse", "mailadressen", "telefonnummer", "telefonnummeret",
+                                               "totrinsbekræftelse", "totrinsbekræftelsen", "sikkerhedsnøgle",
+                                               "sikkerhedsnøglen"};
+constexpr std::string_view kEventAuxiliaries[] = {"blev", "er", "blevet", "var"};
+constexpr std::string_view kEventVerbs[] = {"ændret", "nulstillet", "opdateret", "fjernet", "tilføjet", "slået fra",
+                                            "deaktiveret", "slettet"};
+constexpr std::string_view kEventNegations[] = {"ikke", "aldrig"};
+constexpr std::string_view kEventConditions[] = {"hvis", "når", "efter", "så snart", "før", "indtil", "vil blive",
+                                                 "skal"};
+
 }  // namespace
 
 constinit const LanguageWords kDanish{.tag = "da",
@@ -94,7 +107,13 @@ constinit const LanguageWords kDanish{.tag = "da",
                                       .secret_labels = kSecretLabels,
                                       .validity_markers = kValidityMarkers,
                                       .duration_units = kDurationUnits,
+                                      .currency_words = kCurrencyWords,
                                       .notice_keywords = kNoticeKeywords,
+                                      .event_subjects = kEventSubjects,
+                                      .event_auxiliaries = kEventAuxiliaries,
+                                      .event_verbs = kEventVerbs,
+                                      .event_negations = kEventNegations,
+                                      .event_conditions = kEventConditions,
                                       .request_phrases = kRequestPhrases,
                                       .digit_words = kDigitWords};
 

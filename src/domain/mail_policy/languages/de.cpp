@@ -163,6 +163,9 @@ constexpr std::string_view kEventVerbs[] = {"geändert", "zurückgesetzt", "aktu
                                             "hinzugefügt", "deaktiviert", "ausgeschaltet", "gelöscht"};
 constexpr std::string_view kEventNegations[] = {"nicht", "nie", "niemals"};
 constexpr std::string_view kEventConditions[] = {"sobald", "nachdem", "bis", "bevor", "wenn", "falls"};
+constexpr std::string_view kReaderConditions[] = {"wenn sie das waren", "falls sie das waren", "wenn du das warst",
+                                                   "falls du das warst", "wenn sie diese e-mail sehen",
+                                                   "falls sie diese e-mail erhalten haben"};
 
 }  // namespace
 
@@ -183,6 +186,7 @@ constinit const LanguageWords kGerman{.tag = "de",
                                       .event_verbs = kEventVerbs,
                                       .event_negations = kEventNegations,
                                       .event_conditions = kEventConditions,
+                                      .reader_conditions = kReaderConditions,
                                       .safety_headings = kSafetyHeadings,
                                       .advice_phrases = kAdvicePhrases,
                                       .request_phrases = kRequestPhrases,

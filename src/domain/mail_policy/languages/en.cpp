@@ -303,6 +303,10 @@ constexpr std::string_view kEventVerbs[] = {"changed", "reset", "updated", "repl
                                             "disabled", "deleted"};
 constexpr std::string_view kEventNegations[] = {"not", "never", "n't"};
 constexpr std::string_view kEventConditions[] = {"once", "after", "as soon as", "until", "before"};
+constexpr std::string_view kReaderConditions[] = {
+    "if you see this", "if you are seeing this", "if you're seeing this", "if you are reading this",
+    "if you're reading this", "if you received this", "if you have received this", "if you recognise this",
+    "if you recognize this", "if this was you", "if it was you", "if you did this", "if you made this change"};
 
 }  // namespace
 
@@ -326,6 +330,7 @@ constinit const LanguageWords kEnglish{.tag = "en",
                                        .event_verbs = kEventVerbs,
                                        .event_negations = kEventNegations,
                                        .event_conditions = kEventConditions,
+                                       .reader_conditions = kReaderConditions,
                                        .notice_headings = kNoticeHeadings,
                                        .safety_headings = kSafetyHeadings,
                                        .advice_phrases = kAdvicePhrases,

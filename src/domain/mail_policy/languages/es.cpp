@@ -184,6 +184,8 @@ constexpr std::string_view kEventVerbs[] = {"cambiado", "cambiada", "cambió", "
                                             "desactivada", "desactivó"};
 constexpr std::string_view kEventNegations[] = {"no", "nunca"};
 constexpr std::string_view kEventConditions[] = {"una vez", "después de", "cuando", "hasta que", "antes de", "si"};
+constexpr std::string_view kReaderConditions[] = {"si fuiste tú", "si fuiste tu", "si fue usted", "si ves este mensaje",
+                                                   "si recibiste este mensaje", "si has recibido este mensaje"};
 
 }  // namespace
 
@@ -205,6 +207,7 @@ constinit const LanguageWords kSpanish{.tag = "es",
                                        .event_verbs = kEventVerbs,
                                        .event_negations = kEventNegations,
                                        .event_conditions = kEventConditions,
+                                       .reader_conditions = kReaderConditions,
                                        .safety_headings = kSafetyHeadings,
                                        .request_phrases = kRequestPhrases,
                                        .greetings = kGreetings,

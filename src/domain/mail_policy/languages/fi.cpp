@@ -92,6 +92,19 @@ constexpr std::string_view kRequestPhrases[] = {"pyysit",           "olet pyytä
 constexpr DigitWord kDigitWords[] = {{"nolla", '0'}, {"yksi", '1'}, {"kaksi", '2'}, {"kolme", '3'}, {"neljä", '4'},
     {"viisi", '5'}, {"kuusi", '6'}, {"seitsemän", '7'}, {"kahdeksan", '8'}, {"yhdeksän", '9'}};
 
+constexpr std::string_view kEventSubjects[] = {"salasana", "salasanasi", "salasanaa", "tilisi salasana",
+                                               "sähköpostiosoite", "sähköpostiosoitteesi", "puhelinnumero",
+                                               "puhelinnumerosi", "kaksivaiheinen vahvistus",
+                                               "kaksivaiheinen tunnistautuminen", "suojausavain", "suojausavaimesi"};
+// The passive tells the thing done by itself ("vaihdettiin", "on vaihdettu"): no auxiliaries.
+constexpr std::string_view kEventVerbs[] = {"vaihdettiin", "muutettiin", "nollattiin", "päivitettiin", "poistettiin",
+                                            "lisättiin", "palautettiin", "on vaihdettu", "on muutettu",
+                                            "on nollattu", "on päivitetty", "on poistettu", "on lisätty",
+                                            "on palautettu"};
+constexpr std::string_view kEventNegations[] = {"ei", "koskaan"};
+constexpr std::string_view kEventConditions[] = {"jos", "kun", "kunhan", "mikäli", "heti kun", "kunnes", "ennen kuin",
+                                                 "jälkeen", "täytyy"};
+
 }  // namespace
 
 constinit const LanguageWords kFinnish{.tag = "fi",
@@ -107,6 +120,10 @@ constinit const LanguageWords kFinnish{.tag = "fi",
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
                                        .notice_keywords = kNoticeKeywords,
+                                       .event_subjects = kEventSubjects,
+                                       .event_verbs = kEventVerbs,
+                                       .event_negations = kEventNegations,
+                                       .event_conditions = kEventConditions,
                                        .request_phrases = kRequestPhrases,
                                        .digit_words = kDigitWords};
 

@@ -162,6 +162,8 @@ constexpr std::string_view kEventVerbs[] = {"modifié", "modifiée", "changé", 
                                             "désactivée"};
 constexpr std::string_view kEventNegations[] = {"pas", "jamais", "ne", "n'a", "n'ont"};
 constexpr std::string_view kEventConditions[] = {"une fois", "après", "dès que", "avant", "si"};
+constexpr std::string_view kReaderConditions[] = {"si c'était vous", "si c'est vous", "si vous voyez ce message",
+                                                   "si vous avez reçu ce message", "si vous lisez ce message"};
 
 }  // namespace
 
@@ -182,6 +184,7 @@ constinit const LanguageWords kFrench{.tag = "fr",
                                       .event_verbs = kEventVerbs,
                                       .event_negations = kEventNegations,
                                       .event_conditions = kEventConditions,
+                                      .reader_conditions = kReaderConditions,
                                       .safety_headings = kSafetyHeadings,
                                       .request_phrases = kRequestPhrases,
                                       .greetings = kGreetings,

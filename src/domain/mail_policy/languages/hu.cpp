@@ -100,6 +100,8 @@ constexpr std::string_view kRequestPhrases[] = {"kért",
 constexpr DigitWord kDigitWords[] = {{"nulla", '0'}, {"egy", '1'}, {"kettő", '2'}, {"két", '2'}, {"három", '3'},
     {"négy", '4'}, {"öt", '5'}, {"hat", '6'}, {"hét", '7'}, {"nyolc", '8'}, {"kilenc", '9'}};
 
+constexpr std::string_view kCurrencyWords[] = {"ft", "huf"};
+
 }  // namespace
 
 constinit const LanguageWords kHungarian{.tag = "hu",
@@ -113,6 +115,7 @@ constinit const LanguageWords kHungarian{.tag = "hu",
                                          .validity_markers = kValidityMarkers,
                                          .bare_time_units = kBareTimeUnits,
                                          .duration_units = kDurationUnits,
+                                         .currency_words = kCurrencyWords,
                                          .notice_keywords = kNoticeKeywords,
                                          .request_phrases = kRequestPhrases,
                                          .digit_words = kDigitWords};

@@ -115,6 +115,8 @@ constexpr std::string_view kEventVerbs[] = {"変更されました", "変更さ�
                                             "追加されました", "解除されました", "無効になりました", "無効化されました", "オフになりました"};
 constexpr std::string_view kEventConditions[] = {"もし", "場合", "次第", "後に"};
 
+constexpr std::string_view kCurrencyWords[] = {"円"};
+
 }  // namespace
 
 constinit const LanguageWords kJapanese{.tag = "ja",
@@ -127,6 +129,7 @@ constinit const LanguageWords kJapanese{.tag = "ja",
                                         .secret_labels = kSecretLabels,
                                         .validity_markers = kValidityMarkers,
                                         .duration_units = kDurationUnits,
+                                        .currency_words = kCurrencyWords,
                                         .notice_keywords = kNoticeKeywords,
                                         .event_subjects = kEventSubjects,
                                         .event_verbs = kEventVerbs,

@@ -84,6 +84,8 @@ constexpr std::string_view kEventVerbs[] = {"변경되었습니다", "변경됐�
                                             "삭제되었습니다", "제거되었습니다", "추가되었습니다", "해제되었습니다", "비활성화되었습니다"};
 constexpr std::string_view kEventConditions[] = {"만약", "경우", "후에", "다음에"};
 
+constexpr std::string_view kCurrencyWords[] = {"원"};
+
 }  // namespace
 
 constinit const LanguageWords kKorean{.tag = "ko",
@@ -97,6 +99,7 @@ constinit const LanguageWords kKorean{.tag = "ko",
                                       .validity_markers = kValidityMarkers,
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
+                                      .currency_words = kCurrencyWords,
                                       .notice_keywords = kNoticeKeywords,
                                       .event_subjects = kEventSubjects,
                                       .event_verbs = kEventVerbs,

@@ -91,6 +91,19 @@ constexpr DigitWord kDigitWords[] = {{"null", '0'}, {"en", '1'}, {"ett", '1'}, {
 
 constexpr std::string_view kSecretLabels[] = {"pin", "pinkode", "pin-kode", "midlertidig passord"};
 
+constexpr std::string_view kCurrencyWords[] = {"kr", "nok"};
+
+constexpr std::string_view kEventSubjects[] = {"passord", "passordet", "e-postadresse", "e-postadressen",
+                                               "telefonnummer", "telefonnummeret", "mobilnummer", "mobilnummeret",
+                                               "totrinnsbekreftelse", "totrinnsbekreftelsen", "tofaktorautentisering",
+                                               "tofaktorautentiseringen", "sikkerhetsnøkkel", "sikkerhetsnøkkelen"};
+constexpr std::string_view kEventAuxiliaries[] = {"ble", "er", "blitt", "var"};
+constexpr std::string_view kEventVerbs[] = {"endret", "tilbakestilt", "oppdatert", "fjernet", "lagt til", "slått av",
+                                            "deaktivert", "slettet"};
+constexpr std::string_view kEventNegations[] = {"ikke", "aldri"};
+constexpr std::string_view kEventConditions[] = {"hvis", "når", "etter", "så snart", "før", "inntil", "vil bli",
+                                                 "må"};
+
 }  // namespace
 
 constinit const LanguageWords kNorwegian{.tag = "no",
@@ -103,7 +116,13 @@ constinit const LanguageWords kNorwegian{.tag = "no",
                                          .secret_labels = kSecretLabels,
                                          .validity_markers = kValidityMarkers,
                                          .duration_units = kDurationUnits,
+                                         .currency_words = kCurrencyWords,
                                          .notice_keywords = kNoticeKeywords,
+                                         .event_subjects = kEventSubjects,
+                                         .event_auxiliaries = kEventAuxiliaries,
+                                         .event_verbs = kEventVerbs,
+                                         .event_negations = kEventNegations,
+                                         .event_conditions = kEventConditions,
                                          .request_phrases = kRequestPhrases,
                                          .digit_words = kDigitWords};
 

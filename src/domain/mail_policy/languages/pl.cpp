@@ -114,6 +114,8 @@ constexpr std::string_view kEventVerbs[] = {"zmienione", "zmieniony", "zmieniona
 constexpr std::string_view kEventNegations[] = {"nie", "nigdy"};
 constexpr std::string_view kEventConditions[] = {"jeśli", "jeżeli", "gdy", "kiedy", "po", "dopóki", "zanim", "gdyby"};
 
+constexpr std::string_view kCurrencyWords[] = {"zł", "pln"};
+
 }  // namespace
 
 constinit const LanguageWords kPolish{.tag = "pl",
@@ -127,6 +129,7 @@ constinit const LanguageWords kPolish{.tag = "pl",
                                       .validity_markers = kValidityMarkers,
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
+                                      .currency_words = kCurrencyWords,
                                       .notice_keywords = kNoticeKeywords,
                                       .event_subjects = kEventSubjects,
                                       .event_auxiliaries = kEventAuxiliaries,

@@ -136,6 +136,8 @@ constexpr std::string_view kEventConditions[] = {"если", "когда", "по
                                                  "будут", "может", "должен", "должна", "нужно", "необходимо",
                                                  "чтобы"};
 
+constexpr std::string_view kCurrencyWords[] = {"руб", "рублей", "рубля"};
+
 }  // namespace
 
 constinit const LanguageWords kRussian{.tag = "ru",
@@ -150,6 +152,7 @@ constinit const LanguageWords kRussian{.tag = "ru",
                                        .validity_markers = kValidityMarkers,
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
+                                       .currency_words = kCurrencyWords,
                                        .notice_keywords = kNoticeKeywords,
                                        .event_subjects = kEventSubjects,
                                        .event_verbs = kEventVerbs,

@@ -70,6 +70,17 @@ constexpr std::string_view kRequestPhrases[] = {
 constexpr DigitWord kDigitWords[] = {{"nula", '0'}, {"jeden", '1'}, {"jedna", '1'}, {"dva", '2'}, {"dve", '2'},
     {"tri", '3'}, {"štyri", '4'}, {"päť", '5'}, {"šesť", '6'}, {"sedem", '7'}, {"osem", '8'}, {"deväť", '9'}};
 
+constexpr std::string_view kEventSubjects[] = {"heslo", "e-mailová adresa", "emailová adresa", "telefónne číslo",
+                                               "dvojstupňové overenie", "dvojfaktorové overenie", "bezpečnostný kľúč"};
+constexpr std::string_view kEventAuxiliaries[] = {"bolo", "bola", "bol", "boli"};
+constexpr std::string_view kEventVerbs[] = {"zmenené", "zmenená", "zmenený", "resetované", "obnovené", "aktualizované",
+                                            "aktualizovaná", "odstránené", "odstránená", "odstránený", "pridané",
+                                            "pridaná", "pridaný", "vypnuté", "vypnutá", "deaktivované", "deaktivovaná",
+                                            "vymazané", "vymazaná"};
+constexpr std::string_view kEventNegations[] = {"nebolo", "nebola", "nebol", "neboli", "nikdy"};
+constexpr std::string_view kEventConditions[] = {"ak", "keď", "akonáhle", "kým", "než", "keby", "bude",
+                                                 "musí"};
+
 }  // namespace
 
 constinit const LanguageWords kSlovak{.tag = "sk",
@@ -82,6 +93,11 @@ constinit const LanguageWords kSlovak{.tag = "sk",
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
                                       .notice_keywords = kNoticeKeywords,
+                                      .event_subjects = kEventSubjects,
+                                      .event_auxiliaries = kEventAuxiliaries,
+                                      .event_verbs = kEventVerbs,
+                                      .event_negations = kEventNegations,
+                                      .event_conditions = kEventConditions,
                                       .request_phrases = kRequestPhrases,
                                       .digit_words = kDigitWords};
 

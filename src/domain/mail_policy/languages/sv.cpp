@@ -101,6 +101,8 @@ constexpr std::string_view kEventNegations[] = {"inte", "aldrig"};
 constexpr std::string_view kEventConditions[] = {"om", "när", "efter", "så snart", "innan", "tills", "kommer att",
                                                  "måste"};
 
+constexpr std::string_view kCurrencyWords[] = {"kr", "sek"};
+
 }  // namespace
 
 constinit const LanguageWords kSwedish{.tag = "sv",
@@ -113,6 +115,7 @@ constinit const LanguageWords kSwedish{.tag = "sv",
                                        .secret_labels = kSecretLabels,
                                        .validity_markers = kValidityMarkers,
                                        .duration_units = kDurationUnits,
+                                       .currency_words = kCurrencyWords,
                                        .notice_keywords = kNoticeKeywords,
                                        .event_subjects = kEventSubjects,
                                        .event_verbs = kEventVerbs,

@@ -88,6 +88,8 @@ constexpr std::string_view kEventVerbs[] = {"değiştirildi", "sıfırlandı", "
                                             "eklendi", "devre dışı bırakıldı"};
 constexpr std::string_view kEventConditions[] = {"eğer", "sonra", "önce", "ise"};
 
+constexpr std::string_view kCurrencyWords[] = {"tl"};
+
 }  // namespace
 
 constinit const LanguageWords kTurkish{.tag = "tr",
@@ -102,6 +104,7 @@ constinit const LanguageWords kTurkish{.tag = "tr",
                                        .validity_markers = kValidityMarkers,
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
+                                       .currency_words = kCurrencyWords,
                                        .notice_keywords = kNoticeKeywords,
                                        .event_subjects = kEventSubjects,
                                        .event_verbs = kEventVerbs,

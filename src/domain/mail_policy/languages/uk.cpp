@@ -93,6 +93,8 @@ constexpr std::string_view kEventNegations[] = {"не", "ніколи"};
 constexpr std::string_view kEventConditions[] = {"якщо", "коли", "після", "щойно", "доки", "перш ніж", "буде",
                                                  "будуть", "може", "потрібно", "необхідно", "щоб"};
 
+constexpr std::string_view kCurrencyWords[] = {"грн"};
+
 }  // namespace
 
 constinit const LanguageWords kUkrainian{.tag = "uk",
@@ -106,6 +108,7 @@ constinit const LanguageWords kUkrainian{.tag = "uk",
                                          .validity_markers = kValidityMarkers,
                                          .bare_time_units = kBareTimeUnits,
                                          .duration_units = kDurationUnits,
+                                         .currency_words = kCurrencyWords,
                                          .notice_keywords = kNoticeKeywords,
                                          .event_subjects = kEventSubjects,
                                          .event_verbs = kEventVerbs,

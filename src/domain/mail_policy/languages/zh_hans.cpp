@@ -83,6 +83,10 @@ constexpr std::string_view kEventVerbs[] = {"修改", "更改", "重置", "变�
                                             "移除", "删除", "关闭", "添加"};
 constexpr std::string_view kEventNegations[] = {"不", "没", "未", "无"};
 constexpr std::string_view kEventConditions[] = {"之后", "以后", "之前", "一旦", "如果", "若"};
+constexpr std::string_view kReaderConditions[] = {"如果是您本人操作", "如果是你本人操作", "如果您看到这封邮件",
+                                                   "如果你看到这封邮件", "如果您收到这封邮件", "如果您收到此邮件"};
+
+constexpr std::string_view kCurrencyWords[] = {"元", "人民币"};
 
 }  // namespace
 
@@ -98,6 +102,7 @@ constinit const LanguageWords kChineseSimplified{.tag = "zh-Hans",
                                                  .validity_markers = kValidityMarkers,
                                                  .bare_time_units = kBareTimeUnits,
                                                  .duration_units = kDurationUnits,
+                                                 .currency_words = kCurrencyWords,
                                                  .conditional_words = kConditionalWords,
                                                  .expired_statements = kExpiredStatements,
                                                  .notice_keywords = kNoticeKeywords,
@@ -106,6 +111,7 @@ constinit const LanguageWords kChineseSimplified{.tag = "zh-Hans",
                                                  .event_verbs = kEventVerbs,
                                                  .event_negations = kEventNegations,
                                                  .event_conditions = kEventConditions,
+                                                 .reader_conditions = kReaderConditions,
                                                  .notice_headings = kNoticeHeadings,
                                                  .safety_headings = kSafetyHeadings,
                                                  .advice_phrases = kAdvicePhrases,

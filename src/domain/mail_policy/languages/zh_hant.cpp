@@ -53,6 +53,8 @@ constexpr std::string_view kEventVerbs[] = {"修改", "更改", "重設", "變�
 constexpr std::string_view kEventNegations[] = {"不", "沒", "未", "無"};
 constexpr std::string_view kEventConditions[] = {"之後", "以後", "之前", "一旦", "如果", "若"};
 
+constexpr std::string_view kCurrencyWords[] = {"元", "新台幣", "港幣"};
+
 }  // namespace
 
 constinit const LanguageWords kChineseTraditional{.tag = "zh-Hant",
@@ -65,6 +67,7 @@ constinit const LanguageWords kChineseTraditional{.tag = "zh-Hant",
                                                   .secret_labels = kSecretLabels,
                                                   .bare_time_units = kBareTimeUnits,
                                                   .duration_units = kDurationUnits,
+                                                  .currency_words = kCurrencyWords,
                                                   .notice_keywords = kNoticeKeywords,
                                                   .event_subjects = kEventSubjects,
                                                   .event_auxiliaries = kEventAuxiliaries,
