@@ -59,6 +59,7 @@
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -491,13 +492,16 @@ class Model {
 };
 
 // Busy processes, one a core, for the benchmark to run beside; killed
-// when this goes.
+// when this goes, and with the bench when it is killed itself.
 class Load {
  public:
   explicit Load(int processes) {
     for (int i = 0; i < processes; ++i) {
       const pid_t pid = ::fork();
       if (pid == 0) {
+        // Gone with the bench, however it ends.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() == 1) ::_exit(0);
         for (unsigned long spins = 0;; ++spins) benchmark::DoNotOptimize(spins);
       }
       if (pid > 0) pids_.push_back(pid);

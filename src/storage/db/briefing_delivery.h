@@ -52,11 +52,14 @@ Result<std::vector<domain::model::jobs::Job>> build_return_briefing(Connection& 
 // build cut short goes on as it began); the order of the jobs; then the
 // briefings, each job read as it stands. A window ends once `budget` is
 // spent, and only between briefings, so that the groups are those of a
-// build in one call. A job that joins the backlog after its part of the
-// index was read waits for the next return. A build cut short (a stop, a
-// crash) leaves the backlog pending and the jobs it gathered in their
-// briefings; the next build goes on with the rest. The backlog no longer
-// pending ends it.
+// build in one call; the window that completes a group works out its
+// briefing's index row and ends, and the next reads the group again and
+// writes the briefing with that row (worked out anew if what it is made
+// of changed), so that no window does both. A job that joins the backlog
+// after its part of the index was read waits for the next return. A build
+// cut short (a stop, a crash) leaves the backlog pending and the jobs it
+// gathered in their briefings; the next build goes on with the rest. The
+// backlog no longer pending ends it.
 class ReturnBriefingBuild {
  public:
   explicit ReturnBriefingBuild(std::chrono::steady_clock::duration budget = std::chrono::milliseconds(8),

@@ -54,6 +54,11 @@ Result<void> write_job(Connection& connection, const Job& job) {
   return search::index_job(connection, job);
 }
 
+Result<void> write_job(Connection& connection, const Job& job, const search::IndexRow& ahead) {
+  if (auto written = write_row(connection, job); !written) return written;
+  return search::index_job(connection, job, ahead);
+}
+
 Result<void> write_job_edit(Connection& connection, const Job& before, const Job& job) {
   if (auto written = write_row(connection, job); !written) return written;
   return search::index_edit(connection, before, job);

@@ -28,6 +28,7 @@
 #include "storage/db/notification_policy.h"
 #include "storage/db/return_timeline.h"
 #include "storage/db/rows.h"
+#include "storage/db/search.h"
 #include "storage/db/sources.h"
 
 namespace tovu::storage::db::briefings {
@@ -121,9 +122,10 @@ Result<bool> takes_part(Connection& connection, Job& job, bool timeline, std::in
   return true;
 }
 
-Result<Job> write_briefing(Connection& connection, std::vector<Job>& members, std::size_t index, bool timeline,
-                           const std::string& episode) {
-  const std::int64_t now = domain::model::now_ms();
+// The briefing of the members, the `index`th of the build, as it is
+// written: its indexed fields are those of the members.
+Result<Job> briefing_of(Connection& connection, const std::vector<Job>& members, std::size_t index, bool timeline,
+                        std::int64_t now) {
   auto id = uuid::generate_v4_hyphenated();
   if (!id) return fail(std::move(id.error()));
   Job briefing;
@@ -153,7 +155,20 @@ Result<Job> write_briefing(Connection& connection, std::vector<Job>& members, st
       return fail(std::move(ordered.error()));
     }
   }
-  if (auto written = write_job(connection, briefing); !written) return fail(std::move(written.error()));
+  return briefing;
+}
+
+// Writes the members' briefing, its index row from `ahead` when that is
+// still its row.
+Result<Job> write_briefing(Connection& connection, std::vector<Job>& members, std::size_t index, bool timeline,
+                           const std::string& episode, const search::IndexRow* ahead) {
+  const std::int64_t now = domain::model::now_ms();
+  auto made = briefing_of(connection, members, index, timeline, now);
+  if (!made) return fail(std::move(made.error()));
+  Job& briefing = *made;
+  if (auto written = ahead ? write_job(connection, briefing, *ahead) : write_job(connection, briefing); !written) {
+    return fail(std::move(written.error()));
+  }
   const std::string member_episode = timeline ? "timeline:" + episode : episode;
   std::int64_t ordinal = 0;
   for (Job& member : members) {
@@ -341,13 +356,20 @@ class Gathering {
     group_.units += weight(job);
     group_.jobs.push_back(std::move(job));
   }
-  // Writes the open group's briefing, if there is one.
-  Result<std::optional<Job>> close(Connection& connection) {
+  // Writes the open group's briefing, if there is one (its index row from
+  // `ahead`, when that is still its row).
+  Result<std::optional<Job>> close(Connection& connection, const search::IndexRow* ahead = nullptr) {
     if (!open()) return std::optional<Job>();
-    auto briefing = write_briefing(connection, group_.jobs, made_++, timeline_, episode_);
+    auto briefing = write_briefing(connection, group_.jobs, made_++, timeline_, episode_, ahead);
     group_ = Group{};
     if (!briefing) return fail(std::move(briefing.error()));
     return std::optional<Job>(std::move(*briefing));
+  }
+  // The index row of the open group's briefing, worked out without a write.
+  Result<search::IndexRow> index_row(Connection& connection) const {
+    auto briefing = briefing_of(connection, group_.jobs, made_, timeline_, domain::model::now_ms());
+    if (!briefing) return fail(std::move(briefing.error()));
+    return search::index_row_of(connection, *briefing);
   }
 
  private:
@@ -464,11 +486,16 @@ struct ReturnBriefingBuild::State {
   std::set<Timed> order;
   std::int64_t placed = 0;  // the places given in the backlog's order
   std::size_t made = 0;
+  // A build in windows works out each briefing's index row in the window
+  // before the one that writes it.
+  bool rows_ahead = false;
+  std::optional<search::IndexRow> ahead;
 };
 
 ReturnBriefingBuild::ReturnBriefingBuild(std::chrono::steady_clock::duration budget, std::size_t scan_rows)
     : state_(std::make_unique<State>()) {
   state_->budget = budget;
+  state_->rows_ahead = budget != std::chrono::steady_clock::duration::max();
   state_->scan_rows = static_cast<std::int64_t>(
       std::clamp<std::size_t>(scan_rows, 1, static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())));
 }
@@ -579,37 +606,67 @@ Result<std::vector<Job>> ReturnBriefingBuild::step(Connection& connection) {
   }
 
   // Gathering, each job as it stands now. A window ends only between
-  // briefings, so that the groups are those of a build in one call.
+  // briefings, so that the groups are those of a build in one call. In a
+  // build in windows, the window that completes a group works out its
+  // briefing's index row (the longest part of a briefing: its members'
+  // texts read, their codes found and masked) and ends there; the next
+  // window reads the group's jobs again and writes the briefing with that
+  // row, unless what the row is made of changed meanwhile, and ends too.
+  // The jobs of the open group stay in the order until their briefing is
+  // written: those before `at`.
   SourceAnswers answers;
   ReachOnce reach;
   Gathering gathering(s.timeline, std::move(*episode), s.made);
   std::vector<Job> made;
+  // The group's briefing written, or (nothing) its row worked out for the
+  // next window.
+  const auto complete = [&]() -> Result<std::optional<Job>> {
+    if (s.rows_ahead && !s.ahead) {
+      auto row = gathering.index_row(connection);
+      if (!row) return fail(std::move(row.error()));
+      s.ahead = std::move(*row);
+      return std::optional<Job>();
+    }
+    auto closed = gathering.close(connection, s.ahead ? &*s.ahead : nullptr);
+    s.ahead.reset();
+    return closed;
+  };
   bool took = false;  // every window takes at least one job
-  while (!s.order.empty()) {
+  auto at = s.order.begin();
+  while (at != s.order.end()) {
     if (!gathering.open() && took && spent()) break;
-    const auto next = s.order.begin();
-    auto job = backlog_job(connection, next->second);
+    auto job = backlog_job(connection, at->second);
     if (!job) return fail(std::move(job.error()));
+    bool joined = false;
     if (*job) {
       auto taken = takes_part(connection, **job, s.timeline, s.now, answers, reach);
       if (!taken) return fail(std::move(taken.error()));
       if (*taken) {
         if (gathering.closes(**job)) {
-          auto closed = gathering.close(connection);
+          const bool written_ahead = s.ahead.has_value();
+          auto closed = complete();
           if (!closed) return fail(std::move(closed.error()));
+          if (!*closed) break;  // the group's row is worked out: the next window writes it
           made.push_back(std::move(**closed));
-          if (spent()) break;  // the job opens the next window's first group
+          at = s.order.erase(s.order.begin(), at);
+          if (written_ahead || spent()) break;  // the job opens the next window's first group
         }
         gathering.add(std::move(**job));
+        joined = true;
       }
     }
-    s.order.erase(next);
+    at = joined ? std::next(at) : s.order.erase(at);
     took = true;
   }
-  if (s.order.empty()) {
-    auto last = gathering.close(connection);
+  if (at == s.order.end() && gathering.open()) {
+    auto last = complete();
     if (!last) return fail(std::move(last.error()));
-    if (*last) made.push_back(std::move(**last));
+    if (*last) {
+      made.push_back(std::move(**last));
+      s.order.clear();
+    }
+  }
+  if (s.order.empty()) {
     if (auto ended = end_backlog(connection); !ended) return fail(std::move(ended.error()));
     s.phase = Phase::ended;
   }

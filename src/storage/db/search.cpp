@@ -435,6 +435,30 @@ struct Marker {
   std::string digest;
 };
 
+// What a job's row is made of: the stored data of its events and the
+// digest of those with its indexed fields and codes_sources.
+struct RowSources {
+  std::vector<std::optional<std::string>> events;
+  std::string digest;
+};
+
+Result<RowSources> row_sources(Connection& connection, const Job& job) {
+  RowSources sources{event_data(connection, job), {}};
+  auto codes = codes_sources(connection, job);
+  if (!codes) return fail(std::move(codes.error()));
+  sources.digest = sources_digest(job, sources.events, *codes);
+  return sources;
+}
+
+// The row those sources make: the job's indexed text with the codes its
+// shown texts mask, in the row's form.
+Result<IndexRow> row_from(Connection& connection, const Job& job, RowSources sources) {
+  auto codes = withheld_codes::shown_masked(connection, job);
+  if (!codes) return fail(std::move(codes.error()));
+  return IndexRow{std::move(sources.digest), search_form(text_of(job, sources.events, *codes)),
+                  withheld_codes::codes_text(*codes)};
+}
+
 // The text of the last job whose rows were cut (longer than one row), with
 // the digest its marker took: the steps that add its parts take it from
 // here instead of making it again, as long as the marker keeps that digest
@@ -471,7 +495,9 @@ Result<std::optional<Marker>> marker_of(Connection& connection, std::string_view
 
 }  // namespace
 
-Result<void> index_job(Connection& connection, const Job& job) {
+namespace {
+
+Result<void> index_job_with(Connection& connection, const Job& job, const IndexRow* ahead) {
   if (!loaded_table_exists(connection, "jobs_fts")) return {};
   // jobs_fts cannot look its unindexed job_id up without reading every row,
   // so the marker carries the rowid of the job's row: a job without a
@@ -482,17 +508,18 @@ Result<void> index_job(Connection& connection, const Job& job) {
   std::string digest;
   std::string listed_codes;
   if (!job.deleted) {
-    const auto events = event_data(connection, job);
-    auto sources = codes_sources(connection, job);
+    auto sources = row_sources(connection, job);
     if (!sources) return fail(std::move(sources.error()));
-    digest = sources_digest(job, events, *sources);
     // Most writes change the status, the playback or the content state,
     // none of them indexed: the row stays as it is.
-    if (*marker && (*marker)->digest == digest) return {};
-    auto codes = withheld_codes::shown_masked(connection, job);
-    if (!codes) return fail(std::move(codes.error()));
-    listed_codes = withheld_codes::codes_text(*codes);
-    content = search_form(text_of(job, events, *codes));
+    if (*marker && (*marker)->digest == sources->digest) return {};
+    // A row worked out ahead of the same sources is this row.
+    auto row = ahead && ahead->digest == sources->digest ? Result<IndexRow>(*ahead)
+                                                         : row_from(connection, job, std::move(*sources));
+    if (!row) return fail(std::move(row.error()));
+    digest = std::move(row->digest);
+    listed_codes = std::move(row->codes);
+    content = std::move(row->content);
   }
   if (*marker) {
     auto stored = query_nullable_text(connection,
@@ -531,6 +558,20 @@ Result<void> index_job(Connection& connection, const Job& job) {
   return insert_cut(connection, job.id, std::move(*content), digest, listed_codes);
 }
 
+}  // namespace
+
+Result<void> index_job(Connection& connection, const Job& job) { return index_job_with(connection, job, nullptr); }
+
+Result<void> index_job(Connection& connection, const Job& job, const IndexRow& ahead) {
+  return index_job_with(connection, job, &ahead);
+}
+
+Result<IndexRow> index_row_of(Connection& connection, const Job& job) {
+  auto sources = row_sources(connection, job);
+  if (!sources) return fail(std::move(sources.error()));
+  return row_from(connection, job, std::move(*sources));
+}
+
 Result<void> index_edit(Connection& connection, const Job& before, const Job& job) {
   const bool same = before.id == job.id && !job.deleted && !before.deleted && before.title == job.title &&
                     before.text == job.text && before.source_name == job.source_name &&
@@ -552,13 +593,9 @@ Result<void> index_edit(Connection& connection, const Job& before, const Job& jo
 
 Result<void> write_index_row(Connection& connection, const Job& job) {
   if (job.deleted) return {};
-  const auto events = event_data(connection, job);
-  auto sources = codes_sources(connection, job);
-  if (!sources) return fail(std::move(sources.error()));
-  auto codes = withheld_codes::shown_masked(connection, job);
-  if (!codes) return fail(std::move(codes.error()));
-  return insert_cut(connection, job.id, search_form(text_of(job, events, *codes)),
-                    sources_digest(job, events, *sources), withheld_codes::codes_text(*codes));
+  auto row = index_row_of(connection, job);
+  if (!row) return fail(std::move(row.error()));
+  return insert_cut(connection, job.id, std::move(row->content), row->digest, row->codes);
 }
 
 Result<std::string> indexed_text(Connection& connection, const Job& job) {

@@ -104,6 +104,19 @@ Result<bool> waiting_for_parts(Connection& connection, std::string_view job_id);
 // the job's lowered text already. Called at the end of every write_job.
 Result<void> index_job(Connection& connection, const domain::model::jobs::Job& job);
 
+// A job's index row worked out by a read ahead of the write that stores
+// it, so that the write only stores it: the digest of what it is made of
+// (as its marker keeps it), its text in the row's form and its codes.
+struct IndexRow {
+  std::string digest;
+  std::string content;
+  std::string codes;
+};
+Result<IndexRow> index_row_of(Connection& connection, const domain::model::jobs::Job& job);
+// index_job taking `ahead` as the job's row when the job's row is made of
+// what `ahead` was made of (the same digest); otherwise as above.
+Result<void> index_job(Connection& connection, const domain::model::jobs::Job& job, const IndexRow& ahead);
+
 // index_job for a job edited from `before`, as read in the same storage
 // call: nothing when none of its indexed fields, its events and whether it
 // is settled holding a code changed and its marker stands, or it has none

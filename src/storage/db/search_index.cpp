@@ -13,6 +13,17 @@
 namespace tovu::storage::db::search {
 
 Result<void> create_index_tables(Connection& connection) {
+  // An index keeps its name when its table is retired (renamed): the
+  // parts' index of a retired table, which nothing reads, goes, so that
+  // the current parts have theirs and a job's parts are found through it.
+  auto held = query_bool(connection,
+                         "SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type='index' AND "
+                         "name='jobs_fts_parts_job' AND tbl_name<>'jobs_fts_parts')",
+                         {});
+  if (!held) return fail(std::move(held.error()));
+  if (held->value_or(false)) {
+    if (auto dropped = connection.execute_batch("DROP INDEX jobs_fts_parts_job;"); !dropped) return dropped;
+  }
   return connection.execute_batch(
       "CREATE VIRTUAL TABLE IF NOT EXISTS jobs_fts USING fts5(job_id UNINDEXED, content, "
       "tokenize='trigram');"
@@ -266,9 +277,11 @@ Result<void> remove_row(Connection& connection, std::int64_t rowid, std::string_
 Result<void> remove_parts(Connection& connection, std::string_view job_id) {
   // Each part by itself: a statement that may take more than one row of
   // jobs_fts opens a savepoint, at which FTS5 writes out what it holds.
+  // The parts lead the join (CROSS JOIN), so that no row of jobs_fts is
+  // read but theirs.
   std::vector<std::pair<std::int64_t, std::string>> parts;
   auto statement = connection.cached(
-      "SELECT p.rowid, f.content FROM jobs_fts_parts p JOIN jobs_fts f ON f.rowid=p.rowid WHERE p.job_id=?1");
+      "SELECT p.rowid, f.content FROM jobs_fts_parts p CROSS JOIN jobs_fts f ON f.rowid=p.rowid WHERE p.job_id=?1");
   if (!statement) return fail(std::move(statement.error()));
   if (auto bound = (*statement)->bind_texts({job_id}); !bound) return bound;
   for (;;) {

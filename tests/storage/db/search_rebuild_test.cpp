@@ -158,6 +158,14 @@ std::string scalar(db::Connection& connection, const std::string& sql) {
   return value->value_or("<none>");
 }
 
+// The parts of a job's text are found through their index on the current
+// table (not the retired one, which took the index's name with it), so
+// that replacing a job's row reads no other row of jobs_fts.
+void expect_parts_index(db::Connection& connection) {
+  EXPECT_EQ(scalar(connection, "SELECT tbl_name FROM sqlite_master WHERE type='index' AND name='jobs_fts_parts_job'"),
+            "jobs_fts_parts");
+}
+
 // Every job that is not deleted has one marker and one row, which holds its
 // indexed text; FTS5 finds both indexes sound.
 void expect_whole_index(db::Connection& connection) {
@@ -176,6 +184,7 @@ void expect_whole_index(db::Connection& connection) {
   }
   EXPECT_EQ(scalar(connection, "SELECT count(*) FROM jobs_fts WHERE content LIKE '%7300%'"), "0");
   EXPECT_EQ(scalar(connection, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'retired%'"), "0");
+  expect_parts_index(connection);
   EXPECT_TRUE(connection.execute_batch("INSERT INTO jobs_fts(jobs_fts) VALUES('integrity-check');"
                                        "INSERT INTO jobs_fts_pairs(jobs_fts_pairs) VALUES('integrity-check');"));
 }
@@ -204,6 +213,7 @@ TEST_F(LayoutRebuild, SearchesOnTheWayAnswerAsTheFinishedIndex) {
   EXPECT_EQ(scalar(connection, "SELECT count(*) FROM jobs_fts"), "0");
   EXPECT_EQ(scalar(connection, "SELECT value FROM meta WHERE key='fts5_index_version'"), "6");
   EXPECT_EQ(scalar(connection, "SELECT value FROM meta WHERE key='fts5_index_retired'"), "5");
+  expect_parts_index(connection);
   const auto answers = expected_answers();
   db::search::RebuildCursor cursor;
   int steps = 0;

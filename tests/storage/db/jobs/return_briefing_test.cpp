@@ -17,6 +17,8 @@
 #include "storage/db/briefings.h"
 #include "storage/db/connection.h"
 #include "storage/db/rows.h"
+#include "storage/db/search.h"
+#include "storage/db/withheld_codes.h"
 #include "tests/storage/db/jobs/store_fixture.h"
 
 namespace {
@@ -258,6 +260,50 @@ TEST_F(ReturnBriefing, ATimelineBuiltAJobAWindowKeepsTheOrderOfTheWholeBacklog) 
   }
   EXPECT_EQ(members(made[1]).front(), "t069@0/timeline:ep-1");
   EXPECT_EQ(meta(), "");
+}
+
+// A build in windows writes each briefing's index row as worked out in
+// the window before, unless what it is made of changed between the two:
+// here a code is kept for a member's message after every window until
+// its briefing is written (a code kept later indexes the briefing again
+// itself), and each briefing's row masks every code kept before.
+TEST_F(ReturnBriefing, ABriefingsIndexRowWorkedOutAheadMasksTheCodesKeptMeanwhile) {
+  for (const char* id : {"a", "b"}) {
+    jobs::EventRecord event = make_event(std::string(id) + "-e0", "hooks", 1);
+    event.body = "tickets";
+    for (int code = 731901; code <= 731960; ++code) event.body += " " + std::to_string(code);
+    put_event(event);
+    held(id, 30);
+  }
+  pending();
+  db::briefings::ReturnBriefingBuild build(std::chrono::steady_clock::duration::zero(), 1);
+  std::vector<jobs::Job> made;
+  int kept = 731900;
+  for (int i = 0; i < 200 && !build.ended(); ++i) {
+    auto window = on_db([&](db::Connection& c) { return db::transaction(c, [&] { return build.step(c); }); });
+    ASSERT_TRUE(window) << window.error().message;
+    made.insert(made.end(), window->begin(), window->end());
+    const std::vector<std::string> code{std::to_string(++kept)};
+    for (const char* event : {"a-e0", "b-e0"}) {
+      if (std::any_of(made.begin(), made.end(), [&](const jobs::Job& briefing) {
+            return std::find(briefing.event_ids.begin(), briefing.event_ids.end(), event) != briefing.event_ids.end();
+          })) {
+        continue;
+      }
+      auto added = on_db([&](db::Connection& c) { return db::withheld_codes::add_for_event(c, event, code); });
+      ASSERT_TRUE(added) << added.error().message;
+    }
+  }
+  ASSERT_TRUE(build.ended());
+  ASSERT_EQ(made.size(), 2u);
+  for (const jobs::Job& briefing : made) {
+    const std::string row = one("SELECT content FROM jobs_fts WHERE job_id='" + briefing.id + "'");
+    const jobs::Job written = stored(briefing.id);
+    auto expected = on_db([&](db::Connection& c) { return db::search::indexed_content(c, written); });
+    ASSERT_TRUE(expected) << expected.error().message;
+    EXPECT_EQ(row, *expected) << briefing.id;
+    EXPECT_EQ(row.find("731901"), std::string::npos) << row;
+  }
 }
 
 // A build cut short (the service stopped between two windows) leaves the
