@@ -387,11 +387,13 @@ bool holds(const MailReading& mail, std::string_view code) {
 
 bool grounds(const MailReading& mail, const CodeCandidate& candidate) {
   const std::optional<std::string> code = code_value(candidate.code);
-  if (!code || !is_code_like(*code) || piece_of_grouped_code(message_of(mail), *code)) return false;
+  if (!code || !is_code_like(*code)) return false;
   if (candidate.evidence.empty() || text::scalar_count(candidate.evidence) > kMaxEvidenceCharacters) return false;
   const std::string_view text = mail.texts->text;
   const auto quote = content::match_source_quote(text, candidate.evidence);
   if (!quote) return false;
+  // Reads the whole mail again, so only for a candidate its quote holds.
+  if (piece_of_grouped_code(message_of(mail), *code)) return false;
   const std::size_t quote_at = static_cast<std::size_t>(quote->data() - text.data());
   const std::size_t from = line_start(text, quote_at);
   const std::size_t to = line_end(text, quote_at + quote->size());
