@@ -4,7 +4,7 @@
 // once; the page keeps only drafts of what is being typed. The output
 // device (and the MiniMax panel's voice, key and parameters) go through
 // one write queue.
-import {html, useEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
+import {html, useEffect, useLayoutEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from '../bridge.js';
 import {Button} from '../kit/button.js';
 import {InfoSheet} from '../kit/dialogs.js';
@@ -75,7 +75,9 @@ function VoiceForm({guideStep, guided, onContinue, queue, retryOutput, forgetOut
   const systemPreview = usePreview('system-preview');
   const openaiPreview = usePreview('openai-preview');
   const heading = useRef(null);
-  useEffect(() => {
+  // Focus lands in the same commit that draws the heading, so nothing in
+  // between is left holding it.
+  useLayoutEffect(() => {
     if (guideStep === 'voice') heading.current?.focus();
   }, [guideStep]);
   const busy = ['settings', 'voice-write', 'test-minimax', 'openai-tts-save', 'openai-preview', 'system-preview',
