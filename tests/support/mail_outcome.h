@@ -20,6 +20,7 @@
 #include "domain/mail_policy/fresh_code.h"
 #include "domain/mail_policy/promotion.h"
 #include "domain/mail_policy/reading.h"
+#include "domain/mail_policy/sender.h"
 #include "domain/mail_policy/withheld.h"
 #include "domain/mail_review/parse_analysis.h"
 #include "domain/mail_review/verdict.h"
@@ -173,10 +174,20 @@ inline std::vector<std::string> key_points_shown(const domain::mail_policy::Mail
   return shown;
 }
 
+// What an ordinary item of the mail says of the summary the model gives
+// of it: the summary without the clauses that hold one of `codes`; where
+// none is left, a person's mail the neutral sentence, any other nothing.
+inline std::string item_said(const domain::mail_policy::MailMessage& mail, const std::string& summary,
+                             const std::vector<std::string>& codes, const std::string& window) {
+  if (const auto said = domain::mail_review::said_without_codes(summary, codes)) return *said;
+  if (!domain::mail_policy::from_person(mail)) return {};
+  return domain::spoken::mail_fallback_notice(window, mail.from, domain::spoken::kAccountMailFallback);
+}
+
 // What the live path makes of the mail: its decision settled, its panel
 // while its code is fresh, and what is heard of it, the item of an ordinary
 // mail by the summary the model gives of it (`summary`) said without the
-// codes the decision withheld.
+// codes the decision withheld (item_said).
 inline Reached live_reached(const CorpusMail& m, const Parsed& parsed, const std::string& window,
                             const std::string& summary) {
   Reached reached;
@@ -192,8 +203,7 @@ inline Reached live_reached(const CorpusMail& m, const Parsed& parsed, const std
     reached.listed = true;
     reached.heard = domain::mail_policy::potential_code(mail)
                         ? app::live_mail::notice_for_language(window, mail, app::live_mail::kLikelyCodeFallback).text
-                        : domain::mail_review::said_without_codes(summary, domain::mail_policy::withheld_codes(mail))
-                              .value_or("");
+                        : item_said(mail, summary, domain::mail_policy::withheld_codes(mail), window);
     reached.shown = {reached.heard};
     for (std::string& shown : key_points_shown(mail, domain::mail_policy::withheld_codes(mail))) {
       reached.shown.push_back(std::move(shown));
@@ -211,8 +221,7 @@ inline Reached live_reached(const CorpusMail& m, const Parsed& parsed, const std
   if (settled.state == "ordinary_code") {
     reached.heard = settled.notice;
   } else {
-    const auto said = domain::mail_review::said_without_codes(summary, domain::mail_review::held_codes(analysis, mail));
-    reached.heard = said.value_or("");
+    reached.heard = item_said(mail, summary, domain::mail_review::held_codes(analysis, mail), window);
   }
   reached.shown = {reached.heard};
   for (std::string& shown : key_points_shown(mail, domain::mail_review::held_codes(analysis, mail))) {

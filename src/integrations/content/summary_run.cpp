@@ -1,10 +1,14 @@
 #include "integrations/content/summary_run.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "domain/mail_policy/codes.h"
+#include "domain/mail_policy/sender.h"
+#include "domain/mail_review/event_message.h"
 #include "domain/mail_review/parse_analysis.h"
+#include "domain/spoken/notices.h"
 #include "integrations/content/validators.h"
 
 namespace tovu::integrations::content {
@@ -39,6 +43,21 @@ Result<void> check_speech(SummaryRun& run, std::string_view text,
   return {};
 }
 
+namespace {
+
+// The sender of the run's one mail where a person wrote it (a colleague
+// asking to sign in with a code); none for any other run.
+std::optional<std::string> person_sender(std::span<const domain::model::jobs::EventRecord> events) {
+  if (events.size() != 1 || events.front().source_kind != "mail") return std::nullopt;
+  const domain::model::jobs::EventRecord& event = events.front();
+  domain::mail_policy::MailMessage message =
+      domain::mail_review::event_message(event.title, event.source, event.body, event.mail_date);
+  if (!domain::mail_policy::from_person(message)) return std::nullopt;
+  return std::move(message.from);
+}
+
+}  // namespace
+
 Result<std::string> without_codes(SummaryRun& run, std::string text,
                                   std::span<const domain::model::jobs::EventRecord> events) {
   std::vector<std::string> codes = kept_codes(run);
@@ -46,9 +65,14 @@ Result<std::string> without_codes(SummaryRun& run, std::string text,
   if (codes.empty()) return text;
   domain::mail_policy::add_codes(*run.named_codes.lock_anyway(), codes);
   std::optional<std::string> said = domain::mail_review::said_without_codes(text, codes);
-  // Nothing but the code and advice about it: not said at all.
-  if (!said) return fail(std::string(domain::mail_policy::kSpokenCodeRejection));
-  return std::move(*said);
+  if (said) return std::move(*said);
+  // Nothing but the code and advice about it. A person's mail is heard all
+  // the same, by the neutral sentence of a mail whose own words cannot be
+  // said; any other is not said at all.
+  if (const std::optional<std::string> sender = person_sender(events)) {
+    return domain::spoken::mail_fallback_notice(run.input.language, *sender, domain::spoken::kAccountMailFallback);
+  }
+  return fail(std::string(domain::mail_policy::kSpokenCodeRejection));
 }
 
 std::vector<std::string> kept_codes(SummaryRun& run) { return *run.named_codes.lock_anyway(); }

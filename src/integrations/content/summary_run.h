@@ -112,8 +112,10 @@ Result<void> check_speech(SummaryRun& run, std::string_view text,
                           std::span<const domain::model::jobs::EventRecord> events);
 // The final text of the run as it may be said: the codes it or the run's
 // earlier texts named withheld, each with its clause
-// (mail_review::said_without_codes). Fails with the spoken-code rejection
-// when nothing but a code and advice about it is left.
+// (mail_review::said_without_codes). When nothing but a code and advice
+// about it is left, a person's mail (mail_policy::from_person) is the
+// neutral sentence of a mail that needs checking (spoken::mail_fallback_notice),
+// never silent; any other run fails with the spoken-code rejection.
 Result<std::string> without_codes(SummaryRun& run, std::string text,
                                   std::span<const domain::model::jobs::EventRecord> events);
 // The codes kept so far.

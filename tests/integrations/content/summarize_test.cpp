@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/runtime/timer.h"
 #include "domain/content/chunks.h"
 #include "domain/content/constraints.h"
+#include "domain/mail_policy/codes.h"
+#include "domain/spoken/notices.h"
 #include "integrations/content/content_step.h"
 #include "integrations/content/extraction.h"
 #include "integrations/content/merging.h"
@@ -349,6 +352,44 @@ TEST_F(SummaryTest, TheFinalTextMustSplitIntoSpokenParts) {
   auto english = run(std::move(in));
   ASSERT_TRUE(english) << english.error().message;
   EXPECT_TRUE(english->content.extended);
+}
+
+// A final text that says nothing but a withheld code: a person's mail is
+// heard by the neutral sentence, never silenced; any other is refused for
+// the code. A text with more to say says it without the code's clause.
+TEST_F(SummaryTest, AFinalTextOfNothingButACodeIsTheNeutralSentenceForAPersonsMail) {
+  const std::string colleague = "Anna Berg <anna.berg@brenmark.test>";
+  const std::string service = "Nordvik <no-reply@nordvik.test>";
+  struct Case {
+    std::string name, sender, language, gist;
+    std::optional<std::string> said;  // none: refused for the code
+  };
+  const Case cases[] = {
+      {"a colleague's mail in English", colleague, "en", "Anna asks you to log in with 482913.",
+       domain::spoken::mail_fallback_notice("en", colleague, domain::spoken::kAccountMailFallback)},
+      {"a colleague's mail in Chinese", colleague, "zh", "Anna 请你用 482913 登录。",
+       domain::spoken::mail_fallback_notice("zh", colleague, domain::spoken::kAccountMailFallback)},
+      {"a colleague's mail with more to say", colleague, "en",
+       "Anna asks you to log in with 482913. The numbers for March look off to her.",
+       "The numbers for March look off to her."},
+      {"a service's mail", service, "en", "Nordvik asks you to log in with 482913.", std::nullopt},
+  };
+  int key = 0;
+  for (const Case& c : cases) {
+    ScriptedSteps steps([&](const StepCall&, std::size_t) -> SummaryReply { return extraction_reply(c.gist, {}, "通知", c.sender); });
+    auto mail = event("m1", "mail", "发件人：" + c.sender + "\nHi Jonas,\n\ncan you log in with 482913 and check the report?");
+    auto in = input({mail}, steps, c.language);
+    in.context_key = "key-code-" + std::to_string(++key);
+    in.withheld = {"482913"};
+    auto summary = run(std::move(in));
+    if (c.said) {
+      ASSERT_TRUE(summary) << c.name << ": " << summary.error().message;
+      EXPECT_EQ(summary->summary, *c.said) << c.name;
+    } else {
+      ASSERT_FALSE(summary) << c.name << ": " << summary->summary;
+      EXPECT_EQ(summary.error().message, domain::mail_policy::kSpokenCodeRejection) << c.name;
+    }
+  }
 }
 
 // Event preparation and constraint facts, without AI calls.
