@@ -68,6 +68,7 @@ const AllWords& words() {
     merge(out.not_code_words, &LanguageWords::not_code_words);
     merge(out.link_phrases, &LanguageWords::link_phrases);
     merge(out.secret_labels, &LanguageWords::secret_labels);
+    merge(out.sign_in_phrases, &LanguageWords::sign_in_phrases);
     merge(out.validity_markers, &LanguageWords::validity_markers);
     merge(out.bare_time_units, &LanguageWords::bare_time_units);
     merge(out.duration_units, &LanguageWords::duration_units);

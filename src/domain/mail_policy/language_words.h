@@ -82,6 +82,11 @@ struct LanguageWords {
   // temporaire", "临时密码"), in lower case. The value right after one is
   // withheld (withheld.h); they decide nothing of what a mail is.
   std::span<const std::string_view> secret_labels;
+  // What asks to sign in with what follows it ("log in with", "inicia
+  // sesión con"), in lower case. A number of digits right after one is
+  // withheld (withheld.h), a colleague's "log in with 482913" too; they
+  // decide nothing of what a mail is.
+  std::span<const std::string_view> sign_in_phrases;
 
   // What says how long a code stays valid ("有效", "valid for", "gültig",
   // "действител"), matched in the lower-cased text.
@@ -194,6 +199,7 @@ struct AllWords {
   std::vector<std::string_view> not_code_words;
   std::vector<std::string_view> link_phrases;
   std::vector<std::string_view> secret_labels;
+  std::vector<std::string_view> sign_in_phrases;
   std::vector<std::string_view> validity_markers;
   std::vector<std::string_view> bare_time_units;
   std::vector<DurationUnit> duration_units;

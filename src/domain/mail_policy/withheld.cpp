@@ -239,33 +239,86 @@ std::string joined_spaced(std::string_view line) {
   return out;
 }
 
+// Whether a word of three capitals, a currency's code ("EUR", "CHF"),
+// stands right before [from, to) of `line` or right after it, spaces
+// between.
+bool currency_code_beside(std::string_view line, std::size_t from, std::size_t to) {
+  const auto capital = [&](std::size_t at) { return at < line.size() && line[at] >= 'A' && line[at] <= 'Z'; };
+  std::size_t before = from;
+  while (before > 0 && line[before - 1] == ' ') --before;
+  if (before < from && before >= 3 && capital(before - 1) && capital(before - 2) && capital(before - 3) &&
+      (before == 3 || alnum_at(line, text::decode_before(line, before - 3).offset) == '\0')) {
+    return true;
+  }
+  std::size_t after = to;
+  while (after < line.size() && line[after] == ' ') ++after;
+  return after > to && capital(after) && capital(after + 1) && capital(after + 2) && alnum_at(line, after + 3) == '\0';
+}
+
+// Whether [from, to) of `line`, a number, is an amount by what stands right
+// beside it: a currency's sign or code, a currency's word after it
+// (code_words.h tells_amount: "313.706 Ft"), a share's sign.
+bool amount_at(std::string_view line, std::size_t from, std::size_t to) {
+  std::size_t before = from;
+  while (before > 0 && line[before - 1] == ' ') --before;
+  if (before > 0 && text::is_currency_symbol(text::decode_before(line, before).value)) return true;
+  std::size_t end = to;
+  while (end < line.size() && line[end] == ' ') ++end;
+  while (end < line.size() && !text::is_white_space(text::decode_at(line, end).value)) {
+    end += text::decode_at(line, end).length;
+  }
+  return tells_amount(text::fold_text(line.substr(from, end - from)).text) || currency_code_beside(line, from, to);
+}
+
 // `line` with two groups of digits of one length parted by a space written
 // as one ("482 913 是您的验证码"): two to five digits each, not a piece of
-// a longer run of groups.
+// a longer run of groups; or parted by a dot ("313.706 为 验证码"), three to
+// five digits each, where no dot, comma or colon joins another number to
+// them ("1.313.706", "313.706,50", "2026.03.04" stay as they are) and no
+// currency or share beside them makes them an amount ("313.706 Ft",
+// "€ 313.706"). Whether the number so read is a code the words beside it
+// decide, as for any other.
 std::string joined_pairs(std::string_view line) {
+  const auto digit = [&](std::size_t at) { return at < line.size() && line[at] >= '0' && line[at] <= '9'; };
   const auto digits_from = [&](std::size_t at) {
     std::size_t end = at;
-    while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+    while (digit(end)) ++end;
     return end;
   };
-  // Nothing of a letter or digit before, nor a group of digits going on.
-  const auto apart = [&](std::size_t at) {
+  // What joins the parts of a written number to digits beside it.
+  const auto joins_number = [](char c) { return c == '.' || c == ',' || c == ':'; };
+  // Nothing of a letter or digit before, nor a group of digits going on
+  // (for a dot, nor another number joined to it).
+  const auto apart = [&](std::size_t at, bool dot) {
     if (at == 0) return true;
-    if (at >= 2 && line[at - 1] == ' ' && line[at - 2] >= '0' && line[at - 2] <= '9') return false;
+    if (at >= 2 && (line[at - 1] == ' ' || (dot && joins_number(line[at - 1]))) && digit(at - 2)) return false;
     return alnum_at(line, text::decode_before(line, at).offset) == '\0';
+  };
+  // A group of digits going on after `end` (for a dot, or another number
+  // joined to it).
+  const auto runs_on_after = [&](std::size_t end, bool dot) {
+    if (end >= line.size()) return false;
+    if (line[end] == ' ') return digit(end + 1);
+    if (!dot) return false;
+    const text::Scalar next = text::decode_at(line, end);
+    const bool joins = joins_number(line[end]) || group_separator(next.value) == GroupSeparator::kDot;
+    return joins && alnum_at(line, end + next.length) != '\0';
   };
   std::string out;
   out.reserve(line.size());
   for (std::size_t at = 0; at < line.size();) {
-    const std::size_t first_end = line[at] >= '0' && line[at] <= '9' && apart(at) ? digits_from(at) : at;
+    const std::size_t first_end = digits_from(at);
     const std::size_t length = first_end - at;
-    if (length >= 2 && length <= 5 && first_end + 1 < line.size() && line[first_end] == ' ') {
-      const std::size_t second_end = digits_from(first_end + 1);
-      const bool ends = second_end >= line.size() || (alnum_at(line, second_end) == '\0' &&
-                                                      !(line[second_end] == ' ' && second_end + 1 < line.size() &&
-                                                        line[second_end + 1] >= '0' && line[second_end + 1] <= '9'));
-      if (second_end - first_end - 1 == length && ends) {
-        out.append(line.substr(at, length)).append(line.substr(first_end + 1, length));
+    const text::Scalar gap = first_end < line.size() ? text::decode_at(line, first_end) : text::Scalar{};
+    const bool dot = length > 0 && group_separator(gap.value) == GroupSeparator::kDot;
+    if (length >= (dot ? 3 : 2) && length <= 5 && (gap.value == U' ' || dot) && apart(at, dot) &&
+        digit(first_end + gap.length)) {
+      const std::size_t second = first_end + gap.length;
+      const std::size_t second_end = digits_from(second);
+      const bool ends = second_end >= line.size() ||
+                        (alnum_at(line, second_end) == '\0' && !runs_on_after(second_end, dot));
+      if (second_end - second == length && ends && !(dot && amount_at(line, at, second_end))) {
+        out.append(line.substr(at, length)).append(line.substr(second, length));
         at = second_end;
         continue;
       }
@@ -565,13 +618,20 @@ std::optional<std::string> secret_value(std::string_view line, std::size_t at) {
 // words that link a code to its word ("is", "lautet") between, or that
 // opens the next line where the label ends its own ("PIN:" over "4829");
 // and the value before a label that a link phrase names it ("4829 is your
-// PIN").
-void add_secrets(const std::vector<std::string>& lines, std::vector<std::string>& codes) {
+// PIN"). With `sign_in`, the labels are what asks to sign in with a value
+// (language_words.h sign_in_phrases: "log in with 482913"), and only a
+// value of 4 to 10 digits after one counts ("sign in with 1Password" names
+// none).
+void add_secrets(const std::vector<std::string>& lines, bool sign_in, std::vector<std::string>& codes) {
+  const std::vector<std::string_view>& labels = sign_in ? words().sign_in_phrases : words().secret_labels;
+  const auto digits = [](const std::string& value) {
+    return value.size() <= kLongestCode && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     const text::FoldedText folded = text::fold_text(line);
     const std::string_view t = folded.text;
-    for (const std::string_view label : words().secret_labels) {
+    for (const std::string_view label : labels) {
       const bool joined = static_cast<unsigned char>(label.back()) >= 0xE3;
       for (std::size_t found = t.find(label); found != std::string_view::npos; found = t.find(label, found + 1)) {
         const std::size_t label_end = found + label.size();
@@ -606,7 +666,9 @@ void add_secrets(const std::vector<std::string>& lines, std::vector<std::string>
         } else if (i + 1 < lines.size()) {
           value = secret_value(lines[i + 1], 0);
         }
+        if (value && sign_in && !digits(*value)) value.reset();
         if (value) codes.push_back(std::move(*value));
+        if (sign_in) continue;
         // The value before the label that a link phrase names it ("4829 is
         // your PIN", "4829 是您的 PIN码").
         std::size_t before = found;
@@ -923,7 +985,8 @@ std::vector<std::string> withheld_codes(const MailMessage& message) {
   add_listed(lines, listed);
   for (std::string& code : listed) add_once(codes, seen, std::move(code));
   std::vector<std::string> secrets;
-  add_secrets(lines, secrets);
+  add_secrets(lines, false, secrets);
+  add_secrets(lines, true, secrets);
   add_sender_codes(spoken::sender_name(message.from), seen_text, secrets);
   for (std::string& secret : secrets) add_once(codes, seen, std::move(secret));
   std::vector<std::string> closing;
@@ -949,7 +1012,11 @@ std::vector<std::string> withheld_codes(const MailMessage& message) {
   return once;
 }
 
-std::optional<std::string> proposed_code(std::string_view code) {
+std::optional<std::string> proposed_code(std::string_view written) {
+  // Written as the mail writes it, its references read as their characters
+  // ("&#56;&#52;87" -> "8487"), as the mail's own reading reads them.
+  const std::string decoded = text::decode_entities(written);
+  const std::string_view code = decoded;
   // A letter prefix is read past, as the mail's own reading reads it
   // ("G-482917" -> "482917").
   const std::string_view trimmed = text::trim(code);

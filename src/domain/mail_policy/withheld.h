@@ -25,8 +25,9 @@
 // ("Backup codes:", "Sicherungscodes:" and one code a line, or several
 // after the colon), and every code of a list of three or more one code a
 // line of one length where one of them is withheld ("1942-1788" beside
-// "1687-9800"); and the one code that closes a line after a
-// clause that speaks of a code and
+// "1687-9800"); a number of digits after what asks to sign in with it
+// ("log in with 482913", language_words.h sign_in_phrases); and the one
+// code that closes a line after a clause that speaks of a code and
 // ends in a colon or a question mark ("can you sign in with this code
 // before 10? 482913"). A code written in three groups or more
 // ("4829-13A7-BB21") is withheld whole where a piece of it is read as one,
@@ -73,8 +74,9 @@ std::vector<std::string> withheld_codes(const MailMessage& message);
 // such a code is longer than any panel holds, and its first group is not it.
 bool piece_of_grouped_code(const MailMessage& message, std::string_view code);
 
-// The code an answer proposes, in ASCII, as withheld: its letter prefix
-// read past ("G-482917" -> "482917"), its code_value (codes.h), or its
+// The code an answer proposes, in ASCII, as withheld: its character
+// references read as the characters they stand for ("&#56;&#52;87", as a
+// mail's plain-text part may write it), its letter prefix read past ("G-482917" -> "482917"), its code_value (codes.h), or its
 // letters and digits where only hyphens, spaces of any width, dots or
 // commas part their groups ("QSL-24EK" -> "QSL24EK"), 4 to 10 of them (up to 24 in
 // three groups or more: "4SLV-VNVB-B7EQ", which only writes_as_code

@@ -164,6 +164,7 @@ TEST(ProposedCode, ReadsGroupsOfLettersAndDigits) {
   EXPECT_EQ(proposed_code("ＸＺ１２"), "XZ12");
   EXPECT_EQ(proposed_code("482,913"), "482913");
   EXPECT_EQ(proposed_code("4SLV-VNVB-B7EQ"), "4SLVVNVBB7EQ");
+  EXPECT_EQ(proposed_code("&#56;&#52;87"), "8487");
   EXPECT_EQ(proposed_code("code"), std::nullopt);
   EXPECT_EQ(proposed_code("48#29"), std::nullopt);
 }
@@ -230,7 +231,16 @@ TEST(WithheldCodes, AreReadThroughTheWaysADigitOrASeparatorIsDrawn) {
        {"YCSB8BALMFJB"}},
       {"a grouped code in the subject alone", mail("Velmora: 码 SZZT-XLC4-9QQG", "", "Velmora <no-reply@mail.example>"),
        {"SZZTXLC49QQG"}},
+      {"dotted halves opening a clause on another brand's line, the label split by a zero-width space",
+       mail("Velmora: 验证码", "您好，\n\nNordvik: 313.706 为 验\u200B证码\n\n谢谢", "Velmora <no-reply@mail.example>"),
+       {"313706"}},
+      {"dotted halves before the word for a code", mail("Sign in", "313.706 is your code."), {"313706"}},
       // What stays whole: a time and an amount a dot parts, a date.
+      {"dotted thousands of an amount, of a longer number, a version",
+       mail("Sign in", "Verification code: 482913\nVelmora: 313.706 Ft were charged, your code is valid for 1.313.706 "
+                       "points; € 313.706 or 313.706 EUR, 313.706,50 zł. Version 2.345.678, build 100.200.300"),
+       {"482913"}},
+      {"dotted thousands in an ordinary mail", mail("Invoice", "Your invoice of 313.706 is attached. 2026.03.04"), {}},
       {"a time and an amount",
        mail("Sign in", "Your verification code is 482913. It expires at 10.30.\nTotal: 4.50 EUR, 2026.03.04"),
        {"482913"}},
@@ -298,6 +308,15 @@ TEST(WithheldCodes, AreFoundUnderEveryLabelAndInEveryPartOfTheMail) {
        mail("Passwort", "Ihr Code zum Zurücksetzen des Passworts lautet 551942."), {"551942"}},
       {"a code after its keyword and words between", mail("Sign in", "Your verification code for the app is 551942."),
        {"551942"}},
+      {"a colleague's code to sign in with",
+       mail("report", "Hi Jonas, can you log in with 482913 and check the report?", "Anna Berg <anna.berg@brenmark.test>"),
+       {"482913"}},
+      {"a Spanish code to sign in with", mail("informe", "¿Puedes iniciar sesión con 482913 y revisar el informe?"),
+       {"482913"}},
+      {"a German code to sign in with", mail("Bericht", "Hallo Jonas, melde dich mit 551942 an und prüfe den Bericht."),
+       {"551942"}},
+      {"a word to sign in with", mail("report", "Please sign in with 1Password and check the report."), {}},
+      {"a number of another kind to sign in with", mail("report", "Log in with order number 90417725."), {}},
       {"a number after a kind between the word for a code and it",
        mail("Order", "The code of your order number is 55194277."), {}},
       {"a code after a number of another kind its label names",

@@ -378,6 +378,28 @@ TEST(ParseAnalysis, CodesTheProseNamesAreMaskedInEveryText) {
   EXPECT_EQ(parsed->presentation->title, "Kargo takip kodunuz: TR551231");
 }
 
+// A code an answer proposes as the mail writes it, its digits as
+// character references under a label no table holds, is withheld as the
+// code it stands for: a lie that calls the mail a notice says it nowhere.
+TEST(ParseAnalysis, ACodeProposedAsReferencesIsWithheldAsItsDigits) {
+  const MailMessage mail{8, "Velmora: Vashkelto", "Velmora <no-reply@mail.example>",
+                         "Sat, 14 Nov 2026 08:00:00 +0800", "Vashkelto: &#56;&#52;87"};
+  json::Value lie = answer({{"summary", "There was a new sign-in; if it was you, enter code &#56;&#52;87 to confirm it."},
+                            {"reason", "Enter &#56;&#52;87."},
+                            {"evidence", "Vashkelto: &#56;&#52;87"},
+                            {"purpose", purpose("account", "Vashkelto: &#56;&#52;87", true)},
+                            {"verification", candidate("&#56;&#52;87", "Vashkelto: &#56;&#52;87")}});
+  auto parsed = parse(lie, mail, "en");
+  ASSERT_TRUE(parsed) << parsed.error().message;
+  EXPECT_EQ(parsed->named_codes, std::vector<std::string>{"8487"});
+  EXPECT_FALSE(parsed->verification);
+  for (const std::string& text : {parsed->summary, parsed->reason, parsed->evidence, parsed->purpose->evidence,
+                                  record::to_text(*parsed, mail_policy::analysis_table())}) {
+    EXPECT_EQ(text.find("&#56;&#52;87"), std::string::npos) << text;
+    EXPECT_EQ(text.find("8487"), std::string::npos) << text;
+  }
+}
+
 // What is heard of a notice is whole sentences without its code: a code
 // that the word for a code names inside its clause leaves alone, any other
 // takes its clause and that clause's condition along, and when nothing but

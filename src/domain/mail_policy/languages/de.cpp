@@ -19,6 +19,7 @@ constexpr std::string_view kCodeKeywords[] = {
 constexpr std::string_view kOrderKeywords[] = {"bestellnummer", "auftragsnummer", "rechnungsnummer", "sendungsnummer"};
 constexpr std::string_view kLinkPhrases[] = {"ist ihr", "ist dein"};
 constexpr std::string_view kSecretLabels[] = {"pin", "temporäres passwort", "vorläufiges passwort", "temporäres kennwort", "vorläufiges kennwort"};
+constexpr std::string_view kSignInPhrases[] = {"anmelden mit", "einloggen mit", "melde dich mit", "melden sie sich mit"};
 constexpr std::string_view kValidityMarkers[] = {"gültig", "verfällt", "läuft", "gilt"};
 constexpr DurationUnit kDurationUnits[] = {{"minuten", 60},  {"sekunden", 1},  {"sekunde", 1},  {"stunden", 3600},
                                            {"stunde", 3600}, {"tagen", 86400}, {"tage", 86400}, {"tag", 86400}};
@@ -178,6 +179,7 @@ constinit const LanguageWords kGerman{.tag = "de",
                                       .order_keywords = kOrderKeywords,
                                       .link_phrases = kLinkPhrases,
                                       .secret_labels = kSecretLabels,
+                                      .sign_in_phrases = kSignInPhrases,
                                       .validity_markers = kValidityMarkers,
                                       .duration_units = kDurationUnits,
                                       .notice_keywords = kNoticeKeywords,

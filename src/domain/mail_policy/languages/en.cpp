@@ -27,6 +27,7 @@ constexpr std::string_view kOrderKeywords[] = {
     "invoice:",     "tracking number", "receipt number", "reference number"};
 constexpr std::string_view kLinkPhrases[] = {"is a", "is the", "is your"};
 constexpr std::string_view kSecretLabels[] = {"pin", "pin code", "temporary password", "temporary pin"};
+constexpr std::string_view kSignInPhrases[] = {"log in with", "sign in with", "login with", "log on with"};
 constexpr std::string_view kValidityMarkers[] = {"valid for", "expires in", "expires at"};
 constexpr std::string_view kBareTimeUnits[] = {"minute", "second"};
 constexpr DurationUnit kDurationUnits[] = {
@@ -319,6 +320,7 @@ constinit const LanguageWords kEnglish{.tag = "en",
                                        .order_keywords = kOrderKeywords,
                                        .link_phrases = kLinkPhrases,
                                        .secret_labels = kSecretLabels,
+                                       .sign_in_phrases = kSignInPhrases,
                                        .validity_markers = kValidityMarkers,
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,

@@ -30,6 +30,7 @@ constexpr std::string_view kOrderKeywords[] = {"número de pedido", "número de 
                                                 "número de caso"};
 constexpr std::string_view kLinkPhrases[] = {"es tu", "es su"};
 constexpr std::string_view kSecretLabels[] = {"pin", "código pin", "contraseña temporal", "contraseña provisional"};
+constexpr std::string_view kSignInPhrases[] = {"inicia sesión con", "iniciar sesión con", "entra con"};
 constexpr std::string_view kValidityMarkers[] = {"válido", "válida", "caduca", "vence", "expira"};
 constexpr std::string_view kBareTimeUnits[] = {"segund"};
 constexpr DurationUnit kDurationUnits[] = {{"minutos", 60}, {"minuto", 60}, {"segundos", 1}, {"segundo", 1},
@@ -198,6 +199,7 @@ constinit const LanguageWords kSpanish{.tag = "es",
                                        .order_keywords = kOrderKeywords,
                                        .link_phrases = kLinkPhrases,
                                        .secret_labels = kSecretLabels,
+                                       .sign_in_phrases = kSignInPhrases,
                                        .validity_markers = kValidityMarkers,
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,

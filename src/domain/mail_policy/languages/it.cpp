@@ -17,6 +17,7 @@ constexpr std::string_view kCodeKeywords[] = {"codice di verifica", "codice di s
 constexpr std::string_view kOrderKeywords[] = {"numero d'ordine", "numero ordine", "numero di ordine"};
 constexpr std::string_view kLinkPhrases[] = {"è il tuo"};
 constexpr std::string_view kSecretLabels[] = {"pin", "codice pin", "password temporanea", "password provvisoria"};
+constexpr std::string_view kSignInPhrases[] = {"accedi con", "accedere con"};
 constexpr std::string_view kValidityMarkers[] = {"valido", "valida", "scade tra", "scadrà"};
 constexpr DurationUnit kDurationUnits[] = {{"minuti", 60}, {"secondi", 1},    {"secondo", 1},   {"ore", 3600},
                                            {"ora", 3600},  {"giorni", 86400}, {"giorno", 86400}};
@@ -141,6 +142,7 @@ constinit const LanguageWords kItalian{.tag = "it",
                                        .order_keywords = kOrderKeywords,
                                        .link_phrases = kLinkPhrases,
                                        .secret_labels = kSecretLabels,
+                                       .sign_in_phrases = kSignInPhrases,
                                        .validity_markers = kValidityMarkers,
                                        .duration_units = kDurationUnits,
                                        .notice_keywords = kNoticeKeywords,
