@@ -54,10 +54,36 @@ char alnum_before(std::string_view text, std::size_t at) {
   return scalar.valid ? code_alnum_of(scalar.value) : '\0';
 }
 
-// The character at `at` read as an ASCII letter or digit (ascii_alnum_at),
-// or the one a numeric character reference there stands for ("&#52;",
-// "&#x34;", "&#52" without its semicolon), as a plain-text part leaves them
-// standing.
+// The ASCII capital a Cyrillic or Greek letter is drawn as ("Х" and "Χ" as
+// "X"), '\0' for any other character: a code's letter an answer writes so
+// is the code's.
+char latin_look_alike(char32_t c) {
+  switch (c) {
+    case U'А': case U'а': case U'Α': return 'A';
+    case U'В': case U'Β': return 'B';
+    case U'С': case U'с': return 'C';
+    case U'Е': case U'е': case U'Ε': return 'E';
+    case U'Н': case U'Η': return 'H';
+    case U'І': case U'і': case U'Ι': return 'I';
+    case U'Ј': case U'ј': return 'J';
+    case U'К': case U'Κ': return 'K';
+    case U'М': case U'Μ': return 'M';
+    case U'Ν': return 'N';
+    case U'О': case U'о': case U'Ο': case U'ο': return 'O';
+    case U'Р': case U'р': case U'Ρ': return 'P';
+    case U'Ѕ': case U'ѕ': return 'S';
+    case U'Т': case U'Τ': return 'T';
+    case U'Х': case U'х': case U'Χ': return 'X';
+    case U'У': case U'у': case U'Υ': return 'Y';
+    case U'Ζ': return 'Z';
+    default: return '\0';
+  }
+}
+
+// The character at `at` read as an ASCII letter or digit (ascii_alnum_at,
+// or a letter drawn as one: latin_look_alike), or the one a numeric
+// character reference there stands for ("&#52;", "&#x34;", "&#52" without
+// its semicolon), as a plain-text part leaves them standing.
 AlnumAt code_character_at(std::string_view text, std::size_t at) {
   if (text[at] == '&' && at + 1 < text.size() && text[at + 1] == '#') {
     std::size_t end = at + 2;
@@ -75,7 +101,13 @@ AlnumAt code_character_at(std::string_view text, std::size_t at) {
       if (ascii != '\0') return {ascii, end - at};
     }
   }
-  return ascii_alnum_at(text, at);
+  const AlnumAt read = ascii_alnum_at(text, at);
+  if (read.ascii != '\0' || static_cast<unsigned char>(text[at]) < 0x80) return read;
+  const text::Scalar scalar = text::decode_at(text, at);
+  if (const char latin = scalar.valid ? latin_look_alike(scalar.value) : '\0'; latin != '\0') {
+    return {latin, scalar.length};
+  }
+  return read;
 }
 
 // Whether the character at [start, end) stands alone on its line, blanks

@@ -3,7 +3,8 @@
 // replace_codes).
 //
 // A code (ASCII letters and digits) is said where the text writes its
-// characters in order: letters in either case; digits and letters in any
+// characters in order: letters in either case, a Cyrillic or Greek letter
+// drawn as a Latin capital read as it ("Х7Q2ZК9"); digits and letters in any
 // width or script (code_alnum_of: "５", "٥", "५", "⁵"); between two of
 // them at most seven characters that part groups, at most three of them no
 // space (spaces of every kind, hyphens and dashes, a minus sign, a full
@@ -12,8 +13,9 @@
 // set inside codes; a line feed only between characters that each stand alone
 // on their line (a code laid out one character to a line). A code is also
 // said character by character with its digits in the digit words of any
-// language of the tables (language_words.h: "four eight two", "vier acht
-// zwei", "четыре восемь", "四八二", "Z G siete R"), whole words parted by
+// language of the tables (language_words.h: "four eight two", "oh" for
+// zero, "vier acht zwei", "четыре восемь", "四八二", "Z G siete R"), whole
+// words parted by
 // spaces, hyphens or commas, the words of a script without spaces parted
 // by nothing. A code
 // is never said inside a longer number or word: the character before it

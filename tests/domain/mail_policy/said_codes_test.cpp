@@ -34,6 +34,9 @@ TEST(SaidSpans, MaskACodeInEveryFormAndNothingElse) {
       {"a direction mark inside", "קוד 482\u200F913", {"482913"}, "קוד ••••••"},
       {"laid out a character to a line", "Code:\n4\n8\n2\n9\n1\n3\nDone", {"482913"}, "Code:\n••••••\nDone"},
       {"English digit words", "four eight two nine one three", {"482913"}, "••••••"},
+      {"\"oh\" for zero", "code four eight two oh one three", {"482013"}, "code ••••••"},
+      {"Cyrillic and Greek letters drawn as its Latin ones", "enter \u04257Q2Z\u041A9 or \u03A77Q2Z\u039A9",
+       {"X7Q2ZK9"}, "enter •••••• or ••••••"},
       {"German digit words", "Ihr Code: vier acht zwei neun eins drei.", {"482913"}, "Ihr Code: ••••••."},
       {"Russian digit words", "код четыре восемь два девять один три", {"482913"}, "код ••••••"},
       {"Chinese numerals", "验证码四八二九一三", {"482913"}, "验证码••••••"},
@@ -61,6 +64,8 @@ TEST(SaidSpans, MaskACodeInEveryFormAndNothingElse) {
        "Your LUMORA one-time code is ••••••"},
       {"a phone number", "Call +49 30 12345678 now", {"482913"}, "Call +49 30 12345678 now"},
       {"digit words of other numbers", "one two three", {"482913"}, "one two three"},
+      {"\"oh\" in prose", "Oh, one more thing: oh no.", {"482013"}, "Oh, one more thing: oh no."},
+      {"Cyrillic words", "Москва, ТОК и МАК", {"TOK4", "MAK9"}, "Москва, ТОК и МАК"},
   };
   for (const Case& c : cases) EXPECT_EQ(mask_codes(c.text, c.codes), c.masked) << c.name;
 }

@@ -292,8 +292,8 @@ constexpr std::string_view kPromotionPhrases[] = {"marketing email", "promotiona
 constexpr std::string_view kCodeRequestPhrases[] = {"one-time verification code"};
 constexpr std::string_view kForwardPrefixes[] = {"fwd:", "fw:", "re:"};
 
-constexpr DigitWord kDigitWords[] = {{"zero", '0'}, {"one", '1'}, {"two", '2'}, {"three", '3'}, {"four", '4'},
-    {"five", '5'}, {"six", '6'}, {"seven", '7'}, {"eight", '8'}, {"nine", '9'}};
+constexpr DigitWord kDigitWords[] = {{"zero", '0'}, {"oh", '0'}, {"one", '1'}, {"two", '2'}, {"three", '3'},
+    {"four", '4'}, {"five", '5'}, {"six", '6'}, {"seven", '7'}, {"eight", '8'}, {"nine", '9'}};
 
 constexpr std::string_view kEventSubjects[] = {"password", "passcode", "email address", "e-mail address",
                                                "phone number", "mobile number", "recovery email", "recovery phone",
