@@ -272,12 +272,13 @@ bool amount_at(std::string_view line, std::size_t from, std::size_t to) {
 
 // `line` with two groups of digits of one length parted by a space written
 // as one ("482 913 是您的验证码"): two to five digits each, not a piece of
-// a longer run of groups; or parted by a dot ("313.706 为 验证码"), three to
-// five digits each, where no dot, comma or colon joins another number to
-// them ("1.313.706", "313.706,50", "2026.03.04" stay as they are) and no
-// currency or share beside them makes them an amount ("313.706 Ft",
-// "€ 313.706"). Whether the number so read is a code the words beside it
-// decide, as for any other.
+// a longer run of groups; or two groups of three to five digits parted by
+// a dot ("313.706 为 验证码", "313.7062"), where no dot, comma or colon
+// joins another number to them ("1.313.706", "313.706,50", "2026.03.04"
+// stay as they are) and no currency or share beside them makes them an
+// amount ("313.706 Ft", "€ 313.706"); a time or a price of two decimals
+// ("10.30", "49.90") is no such pair. Whether the number so read is a code
+// the words beside it decide, as for any other.
 std::string joined_pairs(std::string_view line) {
   const auto digit = [&](std::size_t at) { return at < line.size() && line[at] >= '0' && line[at] <= '9'; };
   const auto digits_from = [&](std::size_t at) {
@@ -317,8 +318,10 @@ std::string joined_pairs(std::string_view line) {
       const std::size_t second_end = digits_from(second);
       const bool ends = second_end >= line.size() ||
                         (alnum_at(line, second_end) == '\0' && !runs_on_after(second_end, dot));
-      if (second_end - second == length && ends && !(dot && amount_at(line, at, second_end))) {
-        out.append(line.substr(at, length)).append(line.substr(second, length));
+      const std::size_t second_length = second_end - second;
+      const bool lengths = dot ? second_length >= 3 && second_length <= 5 : second_length == length;
+      if (lengths && ends && !(dot && amount_at(line, at, second_end))) {
+        out.append(line.substr(at, length)).append(line.substr(second, second_length));
         at = second_end;
         continue;
       }

@@ -235,10 +235,13 @@ TEST(WithheldCodes, AreReadThroughTheWaysADigitOrASeparatorIsDrawn) {
        mail("Velmora: 验证码", "您好，\n\nNordvik: 313.706 为 验\u200B证码\n\n谢谢", "Velmora <no-reply@mail.example>"),
        {"313706"}},
       {"dotted halves before the word for a code", mail("Sign in", "313.706 is your code."), {"313706"}},
+      {"dotted halves of unequal length on another brand's line",
+       mail("Velmora: 验证码", "Nordvik: 313.7062 为 验证码", "Velmora <no-reply@mail.example>"), {"3137062"}},
       // What stays whole: a time and an amount a dot parts, a date.
       {"dotted thousands of an amount, of a longer number, a version",
        mail("Sign in", "Verification code: 482913\nVelmora: 313.706 Ft were charged, your code is valid for 1.313.706 "
-                       "points; € 313.706 or 313.706 EUR, 313.706,50 zł. Version 2.345.678, build 100.200.300"),
+                       "points; € 313.706 or 313.706 EUR, 313.706,50 zł. Version 2.345.678, build 100.200.300\n"
+                       "Nordvik: 10.30 and 49.90 for the code"),
        {"482913"}},
       {"dotted thousands in an ordinary mail", mail("Invoice", "Your invoice of 313.706 is attached. 2026.03.04"), {}},
       {"a time and an amount",
