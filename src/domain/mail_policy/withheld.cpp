@@ -136,7 +136,7 @@ bool reads_as_date(std::string_view pairs) {
 // digits in hyphened groups written as one ("X7Q-2ZK9" -> "X7Q2ZK9",
 // "06-631" -> "06631"): groups of two or more capitals and digits, four to
 // ten in all, with a letter and a digit among them, two groups of digits,
-// or three pairs of digits that no date reading holds.
+// three pairs of digits that no date reading holds, or four or five pairs.
 std::string joined_groups(std::string_view line) {
   std::string out;
   out.reserve(line.size());
@@ -178,11 +178,11 @@ std::string joined_groups(std::string_view line) {
                         groups[1].second - groups[1].first >= kShortestCode &&
                         !has_letter(line.substr(groups[1].first, groups[1].second - groups[1].first));
     // Two groups of digits of any lengths ("06-631") are one code too; three
-    // are a date's where they can be read as one ("12-03-27"), else a code's
-    // ("79-31-47").
-    const bool pairs = groups.size() == 3 && !has_letter(value) &&
+    // pairs are a date's where they can be read as one ("12-03-27"), else a
+    // code's ("79-31-47"), and so are four or five ("79-31-47-85-57").
+    const bool pairs = groups.size() >= 3 && !has_letter(value) &&
                        std::all_of(groups.begin(), groups.end(), [](const auto& g) { return g.second - g.first == 2; }) &&
-                       !reads_as_date(value);
+                       (groups.size() > 3 || !reads_as_date(value));
     const bool lettered = groups.size() >= 2 && value.size() >= kShortestCode && value.size() <= kLongestCode &&
                           has_digit(value) && (has_letter(value) || groups.size() == 2 || pairs) &&
                           std::all_of(groups.begin(), groups.end(), [](const auto& g) { return g.second - g.first >= 2; });
@@ -384,8 +384,10 @@ std::string single_spaced(std::string_view line) {
 
 // `line` with three pairs of digits parted by a hyphen or dash with spaces
 // on each side written as one ("79  –  31  –  47" -> "793147"), as no date
-// is written, whatever reading of a date they would allow; not a piece of
-// a longer run of groups.
+// is written, whatever reading of a date they would allow; a longer run of
+// such pairs ("79  –  31  –  47  –  85  –  57") stays whole, for
+// joined_groups to read once its dashes are tight, none of its pairs read
+// apart.
 std::string joined_spaced_pairs(std::string_view line) {
   const auto digit = [&](std::size_t i) { return i < line.size() && line[i] >= '0' && line[i] <= '9'; };
   // The end of a spaced dash at `at` (spaces, a hyphen or dash, spaces),
@@ -407,16 +409,24 @@ std::string joined_spaced_pairs(std::string_view line) {
     const bool starts = digit(at) && digit(at + 1) && !digit(at + 2) &&
                         (at == 0 || alnum_at(line, text::decode_before(line, at).offset) == '\0');
     if (starts) {
-      const std::size_t second = spaced_dash(at + 2);
-      if (second > at + 2 && digit(second) && digit(second + 1) && !digit(second + 2)) {
-        const std::size_t third = spaced_dash(second + 2);
-        const std::size_t end = third + 2;
-        if (third > second + 2 && digit(third) && digit(third + 1) && alnum_at(line, end) == '\0' &&
-            spaced_dash(end) == end) {
-          out.append(line.substr(at, 2)).append(line.substr(second, 2)).append(line.substr(third, 2));
-          at = end;
-          continue;
-        }
+      // The pairs of the run from here, each after a spaced dash.
+      std::vector<std::size_t> pairs{at};
+      std::size_t end = at + 2;
+      for (std::size_t next = spaced_dash(end); next > end && digit(next) && digit(next + 1) && !digit(next + 2);
+           next = spaced_dash(end)) {
+        pairs.push_back(next);
+        end = next + 2;
+      }
+      if (pairs.size() == 3 && alnum_at(line, end) == '\0') {
+        for (const std::size_t pair : pairs) out.append(line.substr(pair, 2));
+        at = end;
+        continue;
+      }
+      // A longer run stays as it is, none of its pairs read apart.
+      if (pairs.size() > 3) {
+        out.append(line.substr(at, end - at));
+        at = end;
+        continue;
       }
     }
     const std::size_t step = text::decode_at(line, at).length;

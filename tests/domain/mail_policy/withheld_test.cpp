@@ -141,6 +141,11 @@ TEST(WritesAsCode, IsTheTokenOfNoOtherKindWhereItStands) {
   // does.
   EXPECT_TRUE(writes_as_code(mail("Sign in", "Your Lumora key:  79  \u2013  31  \u2013  47"), "793147"));
   EXPECT_TRUE(writes_as_code(mail("Sign in", "Use 79-31-47 to continue."), "793147"));
+  // Five pairs so parted are one code, never its last three pairs alone.
+  const MailMessage five = mail("Velmora: 验证码", "Ref. 79  \u2013  31  \u2013  47  \u2013  85  \u2013  57 为 验证码");
+  EXPECT_TRUE(writes_as_code(five, "7931478557"));
+  EXPECT_FALSE(writes_as_code(five, "478557"));
+  EXPECT_TRUE(writes_as_code(mail("Sign in", "Use 79-31-47-85 to continue."), "79314785"));
   EXPECT_TRUE(writes_as_code(mail("Call", "Call us on 12 - 34 - 56."), "123456"));
   EXPECT_TRUE(writes_as_code(mail("Sign in", "Vashkelto: 10 \u2013 10 \u2013 46"), "101046"));
   EXPECT_FALSE(writes_as_code(mail("Hello", "Sent 10 - 10 - 46 - 12."), "101046"));
@@ -219,6 +224,8 @@ TEST(WithheldCodes, AreReadThroughTheWaysADigitOrASeparatorIsDrawn) {
       {"digits parted one by one by hyphens", mail("Sign in", "Verification code: 4-8-2-9-1-3"), {"482913"}},
       {"digits parted one by one by dots", mail("Sign in", "Verification code: 4.8.2.9.1.3"), {"482913"}},
       {"halves parted by a wide gap", mail("Sign in", "Verification code: 482  -  913"), {"482913"}},
+      {"five pairs parted by spaced dashes after a reference, its keyword after",
+       mail("Velmora: 验证码", "Ref. 79  \u2013  31  \u2013  47  \u2013  85  \u2013  57 为 验证码"), {"7931478557"}},
       {"a grouped code of letters and digits", mail("Sign in", "Your recovery code: 4829-13A7-BB21"),
        {"482913A7BB21"}},
       {"a grouped code of four groups", mail("Sign in", "Verification code: 48-29-13-A7"), {"482913A7"}},
