@@ -45,10 +45,10 @@ void SummaryBackoff::answered() {
   state->delay = 0;
 }
 
-std::optional<std::string> SummaryBackoff::paused_for(std::int64_t now) {
+std::optional<SummaryBackoff::Pause> SummaryBackoff::paused_for(std::int64_t now) {
   auto state = state_.lock_anyway();
   if (now >= state->until) return std::nullopt;
-  return state->fingerprint;
+  return Pause{state->fingerprint, state->until};
 }
 
 }  // namespace tovu::app::core

@@ -30,10 +30,14 @@ class SummaryBackoff {
   // credentials `fingerprint`.
   void refused(std::int64_t now, std::string fingerprint, std::optional<std::uint64_t> retry_after);
   void answered();
-  // The credentials fingerprint of the pause that holds at `now`, if one
-  // does; a pause for other credentials than the current ones is ended by
-  // `answered`.
-  std::optional<std::string> paused_for(std::int64_t now);
+  // The pause that holds at `now`, if one does: the credentials
+  // fingerprint it is for and when it ends (ms); a pause for other
+  // credentials than the current ones is ended by `answered`.
+  struct Pause {
+    std::string fingerprint;
+    std::int64_t until = 0;
+  };
+  std::optional<Pause> paused_for(std::int64_t now);
 
  private:
   struct State {

@@ -161,7 +161,7 @@ namespace queries {
 struct CountsCache;
 }  // namespace queries
 namespace return_timeline {
-enum class Prepared;
+struct Preparation;
 }  // namespace return_timeline
 namespace summary_pass {
 struct CandidatePage;
@@ -976,8 +976,11 @@ class Database {
   // Prepares the timeline briefing in the language (its own transaction,
   // whose commit does not wait for the disk: a caller that found it
   // changed makes it durable with sync_log, beside the database thread).
+  // A preparation that left it unchanged is answered again, without
+  // reading the briefing, while the store stays as it was and the clock
+  // has not reached its `holds_until`.
   // (The summary worker's pass calls it prepare_timeline.)
-  boost::asio::awaitable<Result<return_timeline::Prepared>> prepare_return_timeline(
+  boost::asio::awaitable<Result<return_timeline::Preparation>> prepare_return_timeline(
       std::string briefing_id, std::string language) const;
 
   // ---- retention.cpp: retention and clearing of history ----

@@ -3,6 +3,8 @@
 #include <time.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,7 +20,9 @@
 #include "storage/db/job_rows.h"
 #include "storage/db/notification_policy.h"
 #include "storage/db/playback.h"
+#include "storage/db/queries/counts_cache.h"
 #include "storage/db/sources.h"
+#include "storage/db/store_stamp.h"
 
 namespace tovu::storage::db::return_timeline {
 
@@ -146,20 +150,26 @@ Result<MemberPass> bring_members(Connection& connection, std::vector<Job>& membe
   return pass;
 }
 
-Result<Prepared> prepare_in(Connection& connection, std::string_view briefing_id,
-                            std::string_view language) {
+Result<Preparation> prepare_in(Connection& connection, std::string_view briefing_id,
+                               std::string_view language) {
   auto timeline = is_timeline_briefing(connection, briefing_id);
   if (!timeline) return fail(std::move(timeline.error()));
-  if (!*timeline) return Prepared::not_timeline;
+  if (!*timeline) return Preparation{Prepared::not_timeline};
   auto briefing = job_from(connection, briefing_id);
   if (!briefing) return fail(std::move(briefing.error()));
   if (briefing->status != job_status::pending_summary || briefing->handled) {
-    return Prepared::unchanged;
+    return Preparation{Prepared::unchanged};
   }
   const std::int64_t now = domain::model::now_ms();
 
   auto read = briefings::members(connection, briefing_id);
   if (!read) return fail(std::move(read.error()));
+  // The validation and the eligibility of each member turn when it
+  // expires; nothing else of the clock decides.
+  Preparation unchanged{Prepared::unchanged};
+  for (const Job& member : *read) {
+    if (member.expires_at) unchanged.holds_until = std::min(unchanged.holds_until, *member.expires_at);
+  }
   std::vector<Job> members;
   bool removed = false;
   for (Job& member : *read) {
@@ -194,7 +204,7 @@ Result<Prepared> prepare_in(Connection& connection, std::string_view briefing_id
 
   auto valid = briefings::validate(connection, briefing_id);
   if (!valid) return fail(std::move(valid.error()));
-  if (!*valid) return Prepared::changed;
+  if (!*valid) return Preparation{Prepared::changed};
 
   bool wrote = false;
   // The first composition, and at most one more after a member pass that
@@ -212,7 +222,7 @@ Result<Prepared> prepare_in(Connection& connection, std::string_view briefing_id
       if (auto written = write_job(connection, *briefing); !written) {
         return fail(std::move(written.error()));
       }
-      return Prepared::changed;
+      return Preparation{Prepared::changed};
     }
     if (composition == 1) break;
     auto pass = bring_members(connection, members, language);
@@ -220,7 +230,7 @@ Result<Prepared> prepare_in(Connection& connection, std::string_view briefing_id
     wrote = wrote || pass->wrote;
     if (pass->must_wait) break;
   }
-  return removed || wrote ? Prepared::changed : Prepared::unchanged;
+  return removed || wrote ? Preparation{Prepared::changed} : unchanged;
 }
 
 }  // namespace
@@ -349,8 +359,8 @@ Result<bool> is_current(Connection& connection, const Job& briefing) {
   return *text && **text == briefing.text;
 }
 
-Result<Prepared> prepare(Connection& connection, std::string_view briefing_id,
-                         std::string_view language, CommitWait wait) {
+Result<Preparation> prepare(Connection& connection, std::string_view briefing_id,
+                            std::string_view language, CommitWait wait) {
   return transaction(connection, wait, [&] { return prepare_in(connection, briefing_id, language); });
 }
 
@@ -385,11 +395,29 @@ boost::asio::awaitable<Result<bool>> Database::timeline_pending() const {
   co_return co_await call(std::move(work));
 }
 
-boost::asio::awaitable<Result<return_timeline::Prepared>> Database::prepare_return_timeline(
+boost::asio::awaitable<Result<return_timeline::Preparation>> Database::prepare_return_timeline(
     std::string briefing_id, std::string language) const {
-  auto work = [briefing_id = std::move(briefing_id),
-               language = std::move(language)](Connection& connection) {
-    return return_timeline::prepare(connection, briefing_id, language, CommitWait::none);
+  auto work = [briefing_id = std::move(briefing_id), language = std::move(language),
+               cache = counts_cache_](Connection& connection) -> Result<return_timeline::Preparation> {
+    // Over the store of a preparation that wrote nothing, the same one
+    // writes nothing again until a member expires: a pass that comes back
+    // to a briefing whose members wait reads none of them.
+    const std::int64_t now = domain::model::now_ms();
+    auto stamp = store_stamp(connection);
+    if (!stamp) return fail(std::move(stamp.error()));
+    auto marks = cache->quiet.timelines.lock("Timeline state unavailable");
+    if (!marks) return fail(std::move(marks.error()));
+    std::string key = briefing_id + '\n' + language;
+    if (auto found = (**marks).find(key); found != (**marks).end() && found->second.holds(*stamp, now)) {
+      return return_timeline::Preparation{return_timeline::Prepared::unchanged, found->second.due};
+    }
+    auto prepared = return_timeline::prepare(connection, briefing_id, language, CommitWait::none);
+    if (!prepared) return prepared;
+    if (prepared->outcome == return_timeline::Prepared::unchanged) {
+      std::erase_if(**marks, [&](const auto& mark) { return mark.second.stamp != *stamp; });
+      (**marks).insert_or_assign(std::move(key), QuietRead{*stamp, now, prepared->holds_until});
+    }
+    return prepared;
   };
   co_return co_await call(std::move(work));
 }

@@ -19,6 +19,7 @@
 #define TOVU_STORAGE_DB_RETURN_TIMELINE_H_
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,8 +38,15 @@ namespace tovu::storage::db::return_timeline {
 
 inline constexpr std::string_view kMemberSourceMissing = "来源不存在";
 
-// What a preparation did.
+// What a preparation did. One that left the briefing unchanged wrote
+// nothing and finds nothing to do again over the same store until the
+// clock reaches `holds_until` (ms): the earliest expiry of a member, the
+// one thing of the clock it decided on.
 enum class Prepared { not_timeline, unchanged, changed };
+struct Preparation {
+  Prepared outcome = Prepared::not_timeline;
+  std::int64_t holds_until = std::numeric_limits<std::int64_t>::max();
+};
 
 Result<bool> is_timeline_briefing(Connection& connection, std::string_view briefing_id);
 
@@ -83,7 +91,7 @@ Result<bool> is_current(Connection& connection, const domain::model::jobs::Job& 
 // member pass leaves nothing to wait for the text is composed once more,
 // and if that still gives none the preparation ends there. `wait`: whether
 // its commit waits for the disk.
-Result<Prepared> prepare(Connection& connection, std::string_view briefing_id,
+Result<Preparation> prepare(Connection& connection, std::string_view briefing_id,
                          std::string_view language, CommitWait wait);
 
 }  // namespace tovu::storage::db::return_timeline

@@ -14,7 +14,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
+#include <string>
 
 #include <boost/asio/awaitable.hpp>
 
@@ -59,6 +61,9 @@ struct QuietReads {
   sync::Guarded<std::optional<QuietRead>> reminders;
   sync::Guarded<std::optional<QuietRead>> history_sweep;
   sync::Guarded<std::optional<QuietRead>> mail_credentials;
+  // The timeline preparations that left their briefing unchanged, by
+  // briefing and language; all over one store.
+  sync::Guarded<std::map<std::string, QuietRead>> timelines;
 };
 
 }  // namespace tovu::storage::db

@@ -71,17 +71,22 @@ boost::asio::awaitable<Result<Next>> consider(const std::shared_ptr<core::Core>&
   auto kind = co_await reads.get(pass_key("timeline", job.id), std::move(is_timeline));
   if (!kind) co_return fail(std::move(kind.error()));
   if (*kind) {
-    reads.writing();
     auto timeline = co_await database.prepare_return_timeline(job.id, language);
     if (!timeline) co_return fail(std::move(timeline.error()));
-    if (*timeline == db::return_timeline::Prepared::changed) {
+    if (timeline->outcome == db::return_timeline::Prepared::changed) {
+      reads.writing();
       // Its commit did not wait for the disk: the log is synced beside the
       // database thread, which does not hold the other calls meanwhile.
       auto synced = co_await core::sync_log(core);
       if (!synced) co_return fail(std::move(synced.error()));
       core.changed();
+    } else {
+      // A preparation that changed nothing wrote nothing: the walk goes on
+      // over the store as it was, and the briefing asks for another
+      // preparation only once the store changes or a member expires.
+      reads.turns_at(timeline->holds_until);
     }
-    if (*timeline != db::return_timeline::Prepared::not_timeline) co_return Next::go_on;
+    if (timeline->outcome != db::return_timeline::Prepared::not_timeline) co_return Next::go_on;
   }
 
   auto apply = db::notification_policy::apply_to_job(database, job.id, language);
@@ -141,11 +146,13 @@ boost::asio::awaitable<Result<Next>> consider(const std::shared_ptr<core::Core>&
   }
 
   // While the AI service is paused after a refusal, no attempt starts;
-  // other credentials end the pause.
+  // other credentials end the pause. The pause ends at its time, or early
+  // with an attempt's outcome (which the store is written with) or other
+  // credentials (among the pass's inputs while a pause holds).
   if (auto held = core.summary_backoff().paused_for(timing.now())) {
     const std::string fingerprint = co_await core::summary_fingerprint(core);
-    if (*held == fingerprint) {
-      reads.unsettled();
+    if (held->fingerprint == fingerprint) {
+      reads.turns_at(held->until);
       co_return Next::stop;
     }
     core.summary_backoff().answered();
@@ -222,8 +229,16 @@ boost::asio::awaitable<Result<void>> run(std::shared_ptr<core::Core> core, Timin
   // is not walked again over a store and a language it settled on.
   co_await reads.begin(database);
   const std::string language = output_language(*core);
+  // The credentials decide a walk that stopped at a pause of the AI
+  // service; they are read only while one holds.
+  std::string inputs = language;
+  if (core->summary_backoff().paused_for(timing.now())) {
+    const std::string fingerprint = co_await core::summary_fingerprint(*core);
+    inputs += '\n';
+    inputs += fingerprint;
+  }
   const bool rechecked = reads.rechecks().hold(*core, core::gates::summary_bypasses_backlog);
-  if (reads.settled(language, timing.now(), rechecked)) {
+  if (reads.settled(std::move(inputs), timing.now(), rechecked)) {
     co_await reads.end(database);
     co_return Result<void>();
   }

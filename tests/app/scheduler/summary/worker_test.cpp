@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "app/core/summary_guard.h"
 #include "app/scheduler/delivery/task.h"
 #include "app/scheduler/pass_reads.h"
 #include "app/scheduler/worker_fixture.h"
 #include "domain/model/jobs/incoming.h"
+#include "storage/db/briefing_delivery.h"
 #include "storage/db/database.h"
 #include "storage/db/intake.h"
 #include "storage/db/summary_pass.h"
@@ -351,6 +353,84 @@ TEST_F(SummaryWorkerTest, ASettledWalkIsWalkedAgainOnceADecisionOfItTurns) {
         << c.name << ": " << job.status << " " << job.wait_reason.value_or("");
     sql("DELETE FROM jobs WHERE id='" + id + "';");
   }
+}
+
+// A backlog gathered into timeline briefings whose members wait for their
+// retry while the AI service is paused after a refusal: each pass comes to
+// the first briefing, whose preparation finds its members still waiting,
+// and stops at the first member. Over an idle stretch the passes do
+// nothing at all; a new job, the end of the pause, or members that got
+// their summaries are taken up by the next pass.
+TEST_F(SummaryWorkerTest, AnIdleWalkOverAGatheredBacklogWaitsForAChangeOrItsTime) {
+  source("t-on");
+  for (int n = 0; n < 120; ++n) {
+    Job job = pending("w-" + std::to_string(1000 + n), "t-on");
+    job.summary_retry.attempts = 1;
+    job.wait_reason = "summary_retry_scheduled";
+    put(job);
+  }
+  // In the order they came, each briefing beside its first member.
+  sql("UPDATE jobs SET created_at=CAST(substr(id,3) AS INTEGER), data=json_set(data,'$.created_at',"
+      "CAST(substr(id,3) AS INTEGER)) WHERE id LIKE 'w-%';");
+  ASSERT_TRUE(harness.run(core.db().set_backlog_pending()));
+  storage::db::briefings::ReturnBriefingBuild build;
+  std::vector<Job> briefings;
+  while (!build.ended()) {
+    auto made = core.db().call_blocking([&](storage::db::Connection& c) {
+      return storage::db::transaction(c, [&] { return build.step(c); });
+    });
+    ASSERT_TRUE(made) << made.error().message;
+    briefings.insert(briefings.end(), made->begin(), made->end());
+  }
+  ASSERT_EQ(briefings.size(), 3u);
+  chat.answer_when("Target language: Chinese. Extract", "", summary_reply(), true);
+
+  const std::int64_t now = domain::model::now_ms();
+  const std::string fingerprint = harness.run(core::summary_fingerprint(core));
+  core.summary_backoff().refused(now, fingerprint, std::nullopt);  // 30 s
+  PassReads reads;
+  const auto idle = [&](std::int64_t from, int passes) {
+    const std::size_t skipped = reads.skipped();
+    for (int n = 0; n < passes; ++n) {
+      auto ran = harness.run(run(harness.shared(), timing_at(from + n * 1'000), reads));
+      EXPECT_TRUE(ran) << ran.error().message;
+    }
+    return reads.skipped() - skipped;
+  };
+  // The first pass walks, the second may still walk over its own
+  // answers; the rest of the idle stretch is skipped.
+  EXPECT_GE(idle(now, 20), 18u);
+  EXPECT_TRUE(chat.requests().empty());
+  EXPECT_EQ(stored(briefings[0].id).status, "pending_summary");
+
+  // A new job is walked to.
+  pending("new", "t-on");
+  sql("UPDATE jobs SET created_at=5000, data=json_set(data,'$.created_at',5000) WHERE id='new';");
+  EXPECT_EQ(idle(now + 20'000, 1), 0u);
+  EXPECT_GE(idle(now + 21'000, 5), 4u);
+
+  // The members of the first briefing got their summaries: the next pass
+  // queues it with its timeline.
+  for (const std::string& id : [&] {
+         std::vector<std::string> ids;
+         for (int n = 0; n < 50; ++n) ids.push_back("w-" + std::to_string(1000 + n));
+         return ids;
+       }()) {
+    sql("UPDATE jobs SET status='queued', data=json_set(data,'$.status','queued','$.text','已付款。',"
+        "'$.summary_mode','ai','$.output_language','zh','$.summary_event_ids',json_array('ev-" + id +
+        "')) WHERE id='" + id + "';");
+  }
+  EXPECT_EQ(idle(now + 26'000, 1), 0u);
+  EXPECT_EQ(stored(briefings[0].id).status, "queued");
+  EXPECT_EQ(stored(briefings[0].id).summary_mode, std::optional<std::string>("timeline"));
+
+  // At the pause's end the next pass starts attempts again.
+  EXPECT_GE(idle(now + 27'000, 2), 1u);
+  EXPECT_TRUE(chat.requests().empty());
+  EXPECT_EQ(idle(now + 30'000, 1), 0u);
+  settle();
+  EXPECT_FALSE(chat.requests().empty());
+  core.summary_backoff().answered();
 }
 
 TEST_F(SummaryWorkerTest, AnIngestedItemIsSummarisedAndSpokenIntoTheNullOutput) {

@@ -4,8 +4,10 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "domain/model/clock.h"
@@ -93,11 +95,12 @@ class TimelineTest : public StoreTest {
     return chat;
   }
 
-  rt::Prepared prepare(std::string language) {
-    auto prepared = await(db_.prepare_return_timeline("brief", std::move(language)));
+  rt::Preparation preparation(std::string id, std::string language) {
+    auto prepared = await(db_.prepare_return_timeline(std::move(id), std::move(language)));
     if (!prepared) throw std::runtime_error(prepared.error().message);
     return *prepared;
   }
+  rt::Prepared prepare(std::string language) { return preparation("brief", std::move(language)).outcome; }
 };
 
 TEST_F(TimelineTest, EligibleJobs) {
@@ -292,6 +295,47 @@ TEST_F(TimelineTest, PrepareDissolvesABriefingWhoseMemberLostItsSource) {
   EXPECT_EQ(stored("brief").status, "cancelled");
   EXPECT_EQ(stored("brief").wait_reason, "简报中的消息已过期或发生改变，等待重新整理");
   EXPECT_EQ(stored("a"), a);
+}
+
+// A preparation that left its briefing unchanged is answered again over
+// the same store until a member expires; a write of the store, or that
+// expiry, has the briefing prepared anew.
+TEST_F(TimelineTest, AnUnchangedPreparationHoldsUntilTheStoreChangesOrAMemberExpires) {
+  struct Case {
+    const char* name;
+    std::int64_t expires_in_ms;
+    bool summarised;  // the waiting member gets its summary meanwhile
+    const char* status;
+  };
+  const Case cases[] = {
+      {"a member's summary comes", 3'600'000, true, "queued"},
+      {"a member expires", 300, false, "cancelled"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string n = c.summarised ? "1" : "2";
+    jobs::Job ready = member("ready-" + n, mail_, kNineOhFive, "first");
+    jobs::Job waiting = member("waiting-" + n, mail_, kHalfPastTen, "");
+    waiting.status = "pending_summary";
+    waiting.summary_mode.reset();
+    const std::int64_t expiry = tovu::domain::model::now_ms() + c.expires_in_ms;
+    waiting.expires_at = expiry;
+    put_job(waiting);
+    briefing({ready, waiting}, "brief-" + n);
+    for (int again = 0; again < 2; ++again) {
+      const rt::Preparation held = preparation("brief-" + n, "zh");
+      EXPECT_EQ(held.outcome, rt::Prepared::unchanged) << again;
+      EXPECT_EQ(held.holds_until, expiry) << again;
+    }
+    if (c.summarised) {
+      sql("UPDATE jobs SET status='queued', data=json_set(data,'$.status','queued','$.text','second',"
+          "'$.summary_mode','ai') WHERE id='waiting-1'");
+    } else {
+      while (tovu::domain::model::now_ms() <= expiry) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(preparation("brief-" + n, "zh").outcome, rt::Prepared::changed);
+    EXPECT_EQ(stored("brief-" + n).status, c.status);
+  }
 }
 
 TEST_F(TimelineTest, PrepareAnswersForOtherBriefings) {
