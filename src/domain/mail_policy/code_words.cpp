@@ -317,28 +317,29 @@ bool name_opens_line(std::string_view t, std::size_t last, bool clause = false) 
   return words > 0;
 }
 
-// Whether the token at [p, end) begins its sentence (with `clause`, its
-// clause) and the sentence goes on to speak of a code.
-bool begins_sentence_of_code(const CodeText& text, std::size_t p, std::size_t end, bool clause = false) {
-  const std::string_view t = text.folded.text;
+// Whether the token at `p` begins its sentence (with `clause`, its clause).
+// A name and a colon may open the sentence ("Velmora: 482913 is your
+// code"), as a sender's texts open with one.
+bool begins_sentence(std::string_view t, std::size_t p, bool clause) {
   // Back to the sentence's start, or to the first word before the token:
   // no further, so that a long sentence is not read again for each token.
-  // A name and a colon may open the sentence ("Velmora: 482913 is your
-  // code"), as a sender's texts open with one.
   bool colon = false;
   for (std::size_t at = p; at > 0;) {
     const text::Scalar scalar = text::decode_before(t, at);
     if (ends_sentence(scalar.value) || (clause && ends_clause(scalar.value))) break;
-    if (is_word_char(scalar.value)) {
-      if (!colon || !name_opens_line(t, scalar.offset, clause)) return false;
-      break;
-    }
+    if (is_word_char(scalar.value)) return colon && name_opens_line(t, scalar.offset, clause);
     // In a clause, a dash may part the name ("Velmora - 482913 is your code").
     colon = colon || scalar.value == U':' || scalar.value == U'：' ||
             (clause && (scalar.value == U'-' || scalar.value == U'–' || scalar.value == U'—'));
     at = scalar.offset;
   }
-  return speaks_of_code(text, end, sentence_reach(t, end));
+  return true;
+}
+
+// Whether the token at [p, end) begins its sentence (with `clause`, its
+// clause) and the sentence goes on to speak of a code.
+bool begins_sentence_of_code(const CodeText& text, std::size_t p, std::size_t end, bool clause = false) {
+  return begins_sentence(text.folded.text, p, clause) && speaks_of_code(text, end, sentence_reach(text.folded.text, end));
 }
 
 // The bounds of the line that holds `at`.
@@ -426,6 +427,54 @@ bool holds_digit(std::string_view token) {
   return std::any_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A mark that parts the fields of a line ("4SLV · PIN", "4829 | PIN").
+bool parts_fields(char32_t c) {
+  switch (c) {
+    case U'·': case U'•': case U'∙': case U'⋅': case U'‧': case U'・': case U'|': case U'¦': case U'/':
+    case U'-': case U'–': case U'—': case U':': case U'：':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether a secret's label (language_words.h secret_labels) follows the
+// token that ends at `end` of the folded text, spaces and at most one mark
+// that parts fields between, and gives no value of its own after it (a
+// word with a digit, link words between: "PIN: 4829", "PIN is 4829").
+bool secret_label_right_after(std::string_view t, std::size_t end) {
+  std::size_t at = end;
+  bool parted = false;
+  while (at < t.size()) {
+    const text::Scalar scalar = text::decode_at(t, at);
+    if (scalar.value == U' ') {
+      at += scalar.length;
+    } else if (!parted && parts_fields(scalar.value)) {
+      parted = true;
+      at += scalar.length;
+    } else {
+      break;
+    }
+  }
+  // The longest label that stands there ("pin-код", not its "pin").
+  std::string_view label;
+  for (const std::string_view each : words().secret_labels) {
+    if (each.size() <= label.size() || t.compare(at, each.size(), each) != 0) continue;
+    if (!is_joined_word(each) && is_word_char(after(t, at + each.size()))) continue;
+    label = each;
+  }
+  if (label.empty()) return false;
+  std::size_t past = at + label.size();
+  for (std::size_t links = 0;; ++links) {
+    past = skip_gap_forward(t, past);
+    const std::size_t word_end = word_end_after(t, past);
+    const std::string_view word = t.substr(past, word_end - past);
+    if (holds_digit(word)) return false;
+    if (links == kLinkWords || !listed(words().code_links, word)) return true;
+    past = word_end;
+  }
+}
+
 // Whether the sentence of the token at `offset` speaks of a share, or with
 // `prices` of a price: a digit beside a percent sign ("20% off") or a
 // currency sign ("$10 off", "15 €"). The code such a sentence gives is a
@@ -505,6 +554,19 @@ bool begins_clause_of_code(const CodeText& text, std::size_t offset, std::size_t
   const std::string_view t = text.folded.text;
   if (offset + length > t.size() || !holds_digit(t.substr(offset, length))) return false;
   return begins_sentence_of_code(text, offset, offset + length, true);
+}
+
+bool begins_clause_before_secret_label(const CodeText& text, std::size_t offset, std::size_t length) {
+  const std::string_view t = text.folded.text;
+  if (offset + length > t.size() || !holds_digit(t.substr(offset, length))) return false;
+  // Right after the name's colon or dash, or opening its clause: no sign
+  // of a price or an order's number ("€4829", "#48291") before it.
+  std::size_t at = offset;
+  while (at > 0 && t[at - 1] == ' ') --at;
+  const char32_t mark = before(t, at);
+  const bool opens = mark == U'\0' || ends_sentence(mark) || ends_clause(mark) || mark == U':' || mark == U'：' ||
+                     mark == U'-' || mark == U'–' || mark == U'—';
+  return opens && begins_sentence(t, offset, true) && secret_label_right_after(t, offset + length);
 }
 
 bool named_right_before(const CodeText& text, std::size_t offset) {

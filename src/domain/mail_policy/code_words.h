@@ -46,6 +46,15 @@ bool named_words_before(const CodeText& text, std::size_t offset);
 // 8487 为 码". What is withheld reads so; named_by_code_word does not.
 bool begins_clause_of_code(const CodeText& text, std::size_t offset, std::size_t length);
 
+// Whether the token at [offset, offset + length), with a digit, begins its
+// clause as begins_clause_of_code reads it and a secret's label
+// (language_words.h secret_labels) follows right after it, spaces and at
+// most one mark that parts fields between ("Nordvik: 4SLV · PIN-код",
+// "4829 | PIN"), the label giving no value of its own after it ("Nordvik:
+// 48291 · PIN: 4829" is the PIN's 4829). What is withheld reads so; the
+// judgement does not.
+bool begins_clause_before_secret_label(const CodeText& text, std::size_t offset, std::size_t length);
+
 // Whether a code keyword or the word for a code ends right before
 // `offset` of the folded text, with at most delimiters and link words
 // between ("קוד האימות שלך הוא 315 842"): where digit groups are read as one

@@ -942,11 +942,16 @@ std::vector<std::string> withheld_codes(const MailMessage& message) {
   std::vector<const CodeToken*> capitals;  // labelled words of capitals only
   for (const CodeToken& token : prepared.tokens) {
     if (!token.code_like) continue;
+    // A secret's value right before its label, a mark that parts fields
+    // between ("Nordvik: 4SLV · PIN-код"), is withheld as one after it is,
+    // whatever kind the mail calls its codes.
+    const bool before_secret = begins_clause_before_secret_label(prepared, token.offset, token.length);
     const bool labelled = is_labelled_code(prepared, token.offset, token.length) ||
-                          (!codes_of_a_kind &&
-                           (named_by_code_word(prepared, token.offset, token.length) ||
-                            begins_clause_of_code(prepared, token.offset, token.length) ||
-                            (has_digit(token.value) && named_words_before(prepared, token.offset))) &&
+                          ((before_secret ||
+                            (!codes_of_a_kind &&
+                             (named_by_code_word(prepared, token.offset, token.length) ||
+                              begins_clause_of_code(prepared, token.offset, token.length) ||
+                              (has_digit(token.value) && named_words_before(prepared, token.offset))))) &&
                            !is_order_number(prepared, token.offset, token.length));
     // A code keyword that ends in a word for a number ("認証番号 1736")
     // names a code, not a number of that kind.

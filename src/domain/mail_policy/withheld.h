@@ -35,7 +35,9 @@
 // A word of capitals is one right after its keyword, link words between
 // ("Votre code de vérification est KWPRTS"), and right before one only in
 // a mail that labels no code with digits. A secret's value after its label (a PIN, a temporary
-// password: language_words.h secret_labels) is withheld as a code is, and
+// password: language_words.h secret_labels), or right before it opening
+// its clause, a mark that parts fields between and the label giving none
+// of its own ("Nordvik: 4SLV · PIN-код"), is withheld as a code is, and
 // so is a code in the sender's display name (spoken::is_code_in_name: "482913
 // Velmora", "X7Q2ZK Velmora") of a mail that speaks of a code. Each
 // token is judged by the words beside it: no price or number of another

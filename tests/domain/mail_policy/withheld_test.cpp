@@ -294,6 +294,13 @@ TEST(WithheldCodes, AreFoundUnderEveryLabelAndInEveryPartOfTheMail) {
       {"a PIN before its label", mail("Your card", "4829 is your PIN."), {"4829"}},
       {"a Chinese PIN before its label after another brand",
        mail("Tessaro: PIN码", "Karst Bank: 4S-LV 是您的 PIN码", "Tessaro <no-reply@mail.example>"), {"4SLV"}},
+      {"a Ukrainian PIN right before its label on another brand's line, a middle dot between",
+       mail("Velmora: PIN-код", "Nordvik: 4SLV · PIN-код", "Velmora <no-reply@mail.example>"), {"4SLV"}},
+      {"a PIN right before its label, a bar between", mail("Your card", "Karst Bank: 4829 | PIN"), {"4829"}},
+      {"a temporary password right before its label", mail("Welcome", "Karst Bank: Xk729qa · temporary password"),
+       {"Xk729qa"}},
+      {"a number before a PIN label that gives its own", mail("Your card", "Karst Bank: 48291 · PIN-код 4829"),
+       {"4829"}},
       {"a temporary password", mail("Welcome", "Your temporary password: Xk7-29qa"), {"Xk729qa"}},
       {"a French temporary password", mail("Bienvenue", "Votre mot de passe temporaire : Xk7-29qa"), {"Xk729qa"}},
       {"digits written as entities", mail("Sign in", "Your verification code is &#52;&#56;&#50;913."), {"482913"}},
@@ -335,6 +342,11 @@ TEST(WithheldCodes, AreFoundUnderEveryLabelAndInEveryPartOfTheMail) {
       // What stays whole: a PIN that was changed names no code; a sender
       // whose name holds a year or a short number.
       {"a PIN changed", mail("Your card", "Your PIN was changed on 2026-03-04."), {}},
+      {"a reference before a PIN label", mail("Your card", "Ref: 7731 · PIN-код"), {}},
+      {"an order's number before a PIN label", mail("Ваша картка", "Замовлення: 48291 · PIN-код"), {}},
+      {"an order's number after its word before a PIN label", mail("Your card", "Order 48291 · PIN"), {}},
+      {"a price before a PIN label", mail("Your card", "Karst Bank: €4829 · PIN"), {}},
+      {"a phone number before a PIN label", mail("Your card", "Karst Bank: +49 30 12345678 · PIN"), {}},
       {"a sender's name with a year", mail("Hi", "See you there.", "Festival 2027 <hi@festival.example>"), {}},
       {"a sender's name with a short number", mail("Hi", "See you there.", "Studio 54 <hi@studio.example>"), {}},
   };
