@@ -304,6 +304,17 @@ TEST(MailReading, GroundsACandidateInTheLineItsEvidenceQuotes) {
        candidate("K7Q2ZM", "Your verification code: K7Q2ZM"), true},
       {"a share beside the bare word's code", "Get 20% off this weekend.\n\nCode: ETE20",
        candidate("ETE20", "Code: ETE20"), false},
+      // A label that says the code's kind keeps it whatever share the
+      // paragraph beside it offers; a share in its own paragraph does not.
+      {"a share beside a keyword's code", "Get 20% off this weekend.\n\nYour verification code: K7Q2ZM",
+       candidate("K7Q2ZM", "Your verification code: K7Q2ZM"), true},
+      {"a voucher's share after a compound label's code",
+       "Via kontrolkodo estas A2A2A2.\n\nNova: aldonu rabatkodon ĉe la pago kaj ŝparu 10 %.",
+       candidate("A2A2A2", "Via kontrolkodo estas A2A2A2."), true},
+      {"a share in a compound label's own paragraph", "Via kontrolkodo estas A2A2A2 kaj ŝparu 10 %.",
+       candidate("A2A2A2", "Via kontrolkodo estas A2A2A2 kaj ŝparu 10 %."), false},
+      {"a share beside a discount compound's code", "Get 20% off this weekend.\n\nIhr Gutscheincode: ETE20",
+       candidate("ETE20", "Ihr Gutscheincode: ETE20"), false},
       {"a kind in the next paragraph", "Code: RB58213\n\nPlease quote your booking code when you call us.",
        candidate("RB58213", "Code: RB58213"), false},
       {"a voucher further off", "Code: 551234\n\nIt expires in 10 minutes.\n\nIt works only on our site."
