@@ -144,6 +144,24 @@ TEST(MailReading, TakesAQuoteOnlyWhereTheMailSaysMoreThanItsCode) {
        "Total: £49.90, paid by card.", false},
       {"Your code", "Hi,\n\n£49.90 was charged to your card today at 09:12.\n\nYour code: 551325\n\nThe Example Team",
        "£49.90 was charged to your card today at 09:12.", true},
+      // A question reports nothing done; the statement does.
+      {"Din kode", "Hej,\n\nEr adgangskoden blevet ændret? Bekræft det med koden nedenfor.\n\nDin sikkerhedskode: "
+       "551326\n\nExample-teamet",
+       "Er adgangskoden blevet ændret?", false},
+      {"Din kode", "Hej,\n\nAdgangskoden er blevet ændret i dag kl. 09:12.\n\nDin sikkerhedskode: 551327\n\nExample-teamet",
+       "Adgangskoden er blevet ændret i dag kl. 09:12.", true},
+      {"Your code", "Hi,\n\nWas your password changed? Check it with the code below.\n\nYour code: 551328\n\nThe Example Team",
+       "Was your password changed?", false},
+      {"Your code",
+       "Hi,\n\nYour password was changed from Leeds – was this you?\n\nYour code: 551332\n\nThe Example Team",
+       "Your password was changed from Leeds – was this you?", true},
+      {"Váš kód", "Dobrý den,\n\nVaše heslo bylo by změněno, kdybyste zadali kód níže.\n\nVáš ověřovací kód: "
+       "551329\n\nTým Example",
+       "Vaše heslo bylo by změněno, kdybyste zadali kód níže.", false},
+      {"Váš kód", "Dobrý den,\n\nVaše heslo bylo dnes v 09:12 změněno.\n\nVáš ověřovací kód: 551330\n\nTým Example",
+       "Vaše heslo bylo dnes v 09:12 změněno.", true},
+      {"Your code", "Hi,\n\nBefore 09:12 today your email address was changed.\n\nYour code: 551331\n\nThe Example Team",
+       "Before 09:12 today your email address was changed.", true},
       // The subject heads the mail; a lead that says why the code came.
       {"Sign in to Example", "Hi,\n\nYour verification code is 551320.\n\nThe Example Team", "Sign in to Example",
        false},
