@@ -853,6 +853,37 @@ bool kind_named_beside(const CodeText& text, std::size_t offset, std::size_t len
   return names_kind_in(text, from, to) || discount_beside(text, offset, length);
 }
 
+namespace {
+
+// Whether the words of the sentence before `offset` of the folded text say
+// the kind of the code that follows them: a code keyword ("Your
+// verification code: K7Q2ZM"), or the word for a code compounded with a
+// first part that names no other kind ("Via kontrolkodo estas A2A2A2",
+// "Ihr Sicherheitscode"). The bare word for a code ("Code: ETE20") says
+// nothing of it.
+bool label_tells_kind(const CodeText& text, std::size_t offset) {
+  const std::string_view t = text.folded.text;
+  const std::size_t from = sentence_start(t, offset);
+  if (in_any(text.any_code_keyword_starts, from, offset)) return true;
+  for (std::size_t at = from; at < offset;) {
+    const text::Scalar scalar = text::decode_at(t, at);
+    if (!is_word_char(scalar.value)) {
+      at += scalar.length;
+      continue;
+    }
+    const std::size_t end = std::min(word_end_after(t, at), offset);
+    const std::string_view run = t.substr(at, end - at);
+    for (const std::string_view word : words().code_words) {
+      if (is_joined_word(word) || run.size() <= word.size() || !run.ends_with(word)) continue;
+      if (is_code_compound(run.substr(0, run.size() - word.size()), word)) return true;
+    }
+    at = end;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool discount_beside(const CodeText& text, std::size_t offset, std::size_t length) {
   const std::string_view t = text.folded.text;
   const std::string_view token = t.substr(offset, length);
@@ -864,6 +895,9 @@ bool discount_beside(const CodeText& text, std::size_t offset, std::size_t lengt
   const std::size_t own_from = paragraph_start(t, offset, floor);
   const std::size_t own_to = paragraph_end(t, offset + length, ceiling);
   if (tells_price(t.substr(own_from, own_to - own_from))) return true;
+  // A share a paragraph away is the code's only where its own label says
+  // nothing of its kind.
+  if (label_tells_kind(text, offset)) return false;
   const std::size_t before = past_blank_lines(t, own_from, false, floor);
   const std::size_t after = past_blank_lines(t, own_to, true, ceiling);
   const std::size_t from = before <= floor ? floor : paragraph_start(t, before - 1, floor);

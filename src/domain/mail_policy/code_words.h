@@ -119,9 +119,12 @@ bool kind_named_beside(const CodeText& text, std::size_t offset, std::size_t len
 // letters and digits, is a discount's by what stands with it: a share or a
 // price in its own paragraph ("SAVE20K takes 20% off", "K7Q2ZM: £5 off"),
 // or a share in the paragraph right before or after it ("20 % de
-// réduction" over "Code : ETE20"). A price a paragraph away is what a
-// payment or a plan costs ("Your plan: £4.99 a month" under a sign-in
-// code), never the code's.
+// réduction" over "Code : ETE20") where the code's own label says nothing
+// of its kind: a code keyword, or the word for a code in a compound of no
+// other kind ("Via kontrolkodo estas A2A2A2"), keeps the code a code
+// whatever share the paragraph beside it offers. A price a paragraph away
+// is what a payment or a plan costs ("Your plan: £4.99 a month" under a
+// sign-in code), never the code's.
 bool discount_beside(const CodeText& text, std::size_t offset, std::size_t length);
 
 // Whether the sentence of the token at [offset, offset + length) of the

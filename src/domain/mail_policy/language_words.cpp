@@ -77,6 +77,7 @@ const AllWords& words() {
     merge(out.expired_statements, &LanguageWords::expired_statements);
     merge(out.notice_keywords, &LanguageWords::notice_keywords);
     merge(out.reader_conditions, &LanguageWords::reader_conditions);
+    merge(out.condition_joins, &LanguageWords::condition_joins);
     merge(out.notice_headings, &LanguageWords::notice_headings);
     merge(out.safety_headings, &LanguageWords::safety_headings);
     merge(out.advice_phrases, &LanguageWords::advice_phrases);

@@ -122,7 +122,9 @@ struct LanguageWords {
   // and names between, reports the event (notice.h), unless a negation
   // stands before the verb ("您的密码不会被更改", "wurde nicht geändert") or a
   // condition or a time still to come ("If your password was changed",
-  // "Once your password has been reset, sign in again") heads the clause.
+  // "Once your password has been reset, sign in again") heads the clause,
+  // or a word before the verb makes it conditional ("may have been reset",
+  // "bylo by změněno").
   std::span<const std::string_view> event_subjects;
   std::span<const std::string_view> event_auxiliaries;
   std::span<const std::string_view> event_verbs;
@@ -133,6 +135,10 @@ struct LanguageWords {
   // conditions nothing of a clause that tells the event after it ("If you
   // see this your password has been reset").
   std::span<const std::string_view> reader_conditions;
+  // The words that join a second condition to a reader's ("and", "und",
+  // "并且"): "If this was you and your password has been reset, ignore
+  // this" conditions the event as well.
+  std::span<const std::string_view> condition_joins;
   // The notice keywords that only head a notice, naming its kind and not
   // what happened ("Security alert: ..."): one counts by what its sentence
   // says beside it (notice.h).
@@ -208,6 +214,7 @@ struct AllWords {
   std::vector<std::string_view> expired_statements;
   std::vector<std::string_view> notice_keywords;
   std::vector<std::string_view> reader_conditions;
+  std::vector<std::string_view> condition_joins;
   std::vector<std::string_view> notice_headings;
   std::vector<std::string_view> safety_headings;
   std::vector<std::string_view> advice_phrases;

@@ -120,6 +120,15 @@ bool holds_event_subject(std::string_view folded) {
   return subjects.contains_any(folded);
 }
 
+// Whether a condition, or a time still to come, stands before one of
+// `verb` in `folded`.
+bool conditioned_verb(std::string_view folded, const LanguageWords& language, const Spans& verb) {
+  const Spans condition = whole_words(folded, language.event_conditions);
+  return std::any_of(condition.begin(), condition.end(), [&](const auto& c) {
+    return std::any_of(verb.begin(), verb.end(), [&](const auto& v) { return c.first < v.first; });
+  });
+}
+
 Spans ordered_events(std::string_view folded) {
   constexpr std::size_t kEventReach = 120;
   static const text::PatternSet conditionals(words().conditional_words);
@@ -132,12 +141,8 @@ Spans ordered_events(std::string_view folded) {
     const Spans auxiliary = whole_words(folded, language->event_auxiliaries);
     const Spans verb = whole_words(folded, language->event_verbs);
     const Spans negation = whole_words(folded, language->event_negations);
-    const Spans condition = whole_words(folded, language->event_conditions);
     // A condition, or a time still to come, before the verb.
-    const bool conditioned = std::any_of(condition.begin(), condition.end(), [&](const auto& c) {
-      return std::any_of(verb.begin(), verb.end(), [&](const auto& v) { return c.first < v.first; });
-    });
-    if (conditioned) continue;
+    if (conditioned_verb(folded, *language, verb)) continue;
     // A negation before the verb, from the clause's start on: nothing
     // happened ("您的密码不会被更改").
     const auto denied = [&](std::size_t verb_at) {
@@ -204,16 +209,53 @@ bool conditioned_keyword(std::string_view folded, std::string_view keyword) {
   return false;
 }
 
+// The length of the join word (language_words.h condition_joins) that
+// opens `rest` after white space, white space included; 0 when none does.
+std::size_t join_at(std::string_view rest) {
+  std::size_t start = 0;
+  while (start < rest.size() && text::is_white_space(text::decode_at(rest, start).value)) {
+    start += text::decode_at(rest, start).length;
+  }
+  std::size_t longest = 0;
+  for (const std::string_view join : words().condition_joins) {
+    if (join.size() <= longest || !rest.substr(start).starts_with(join)) continue;
+    const std::size_t end = start + join.size();
+    if (!joined_script(join) && end < rest.size() && text::is_alphanumeric(text::decode_at(rest, end).value)) continue;
+    longest = join.size();
+  }
+  return longest == 0 ? 0 : start + longest;
+}
+
+// The length of the condition word a reader's condition opens with ("if"
+// of "if this was you", "如果" of "如果是您本人操作").
+std::size_t opening_word(std::string_view condition) {
+  const std::size_t space = condition.find(' ');
+  if (space != std::string_view::npos) return space;
+  for (const std::string_view word : words().conditional_words) {
+    const std::string_view trimmed = text::trim(word);
+    if (!trimmed.empty() && condition.starts_with(trimmed)) return trimmed.size();
+  }
+  return condition.size();
+}
+
 // `folded` with its conditions about the reader seeing or recognising the
 // mail ("if you see this", "if this was you") blanked, each byte a space:
-// they condition nothing of the event the clause tells after them.
+// they condition nothing of the event the clause tells after them. One
+// that a join word ties to what follows ("if this was you and your
+// password has been reset") conditions that too: its condition word stays
+// and the rest of it and the join are blanked ("if  your password has
+// been reset").
 std::string without_reader_conditions(std::string_view folded) {
   static const text::PatternSet conditions(words().reader_conditions);
   std::string out(folded);
   const auto found = conditions.find_all(folded);
   for (std::size_t k = 0; k < found.size(); ++k) {
+    const std::string_view condition = words().reader_conditions[k];
     for (const std::size_t at : found[k]) {
-      std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(at), words().reader_conditions[k].size(), ' ');
+      const std::size_t joined = join_at(folded.substr(at + condition.size()));
+      const std::size_t from = joined == 0 ? at : at + opening_word(condition);
+      std::fill(out.begin() + static_cast<std::ptrdiff_t>(from),
+                out.begin() + static_cast<std::ptrdiff_t>(at + condition.size() + joined), ' ');
     }
   }
   return out;
@@ -291,12 +333,17 @@ bool notice_in(std::string_view text) {
   // the sentence after it, and counts when the text ends with it.
   bool heading = false;
   for (const std::vector<std::string_view>& sentence : spoken::sentences_of(text)) {
+    // The clause a question mark ends asks and tells nothing done ("Was
+    // your password changed?"); the clauses before it still tell theirs
+    // ("Your password was changed today – was this you?").
+    const bool question = asks_question(text, sentence);
     bool notice = heading;
     bool blank = true;
     std::vector<std::vector<std::pair<std::size_t, std::size_t>>> events;
     for (const std::string_view clause : sentence) {
       const std::string folded = text::fold_text(clause).text;
-      events.push_back(event_words(folded));
+      const bool asked = question && clause.data() == sentence.back().data();
+      events.push_back(asked ? Spans{} : event_words(folded));
       notice = notice || !events.back().empty();
       blank = blank && is_blank(without_headings(folded));
     }
@@ -334,6 +381,32 @@ bool says_more_than_codes(std::string_view text, const std::vector<std::string>&
   std::vector<std::string> all = text_codes(text);
   add_codes(all, codes);
   return says_more_beside(text, all);
+}
+
+bool tells_conditioned_event(std::string_view clause) {
+  const std::string folded = text::fold_text(clause).text;
+  if (!holds_event_subject(folded)) return false;
+  for (const LanguageWords* language : language_tables()) {
+    if (language->event_subjects.empty() || whole_words(folded, language->event_subjects).empty()) continue;
+    const Spans verb = whole_words(folded, language->event_verbs);
+    if (!verb.empty() && conditioned_verb(folded, *language, verb)) return true;
+  }
+  return false;
+}
+
+bool asks_question(std::string_view text, const std::vector<std::string_view>& sentence) {
+  if (sentence.empty()) return false;
+  std::size_t at = static_cast<std::size_t>(sentence.back().data() + sentence.back().size() - text.data());
+  while (at < text.size()) {
+    const text::Scalar scalar = text::decode_at(text, at);
+    if (scalar.value == U'?' || scalar.value == U'？') return true;
+    if (!text::is_white_space(scalar.value) && scalar.value != U'"' && scalar.value != U'”' && scalar.value != U'»' &&
+        scalar.value != U')') {
+      return false;
+    }
+    at += scalar.length;
+  }
+  return false;
 }
 
 namespace {

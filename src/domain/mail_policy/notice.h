@@ -48,6 +48,19 @@ bool says_more_than_code(std::string_view text);
 // The same, `codes` (those the text may hold) counted as codes too.
 bool says_more_than_codes(std::string_view text, const std::vector<std::string>& codes);
 
+// Whether a clause tells an event in a language's own word order only
+// under a condition, a time still to come or a verb made conditional
+// ("Vaše heslo bylo by změněno", "Your password may have been reset"): it
+// reports nothing done.
+bool tells_conditioned_event(std::string_view clause);
+
+// Whether a sentence of `text` (its clauses, slices of `text` as
+// spoken::sentences_of parts them) ends with a question mark: its last
+// clause asks and tells nothing done ("Was your password changed?", "Er
+// adgangskoden blevet ændret?"; the clause before "– was this you?" still
+// tells its event).
+bool asks_question(std::string_view text, const std::vector<std::string_view>& sentence);
+
 // Whether a text says when something happened: a time of day ("09:12",
 // "9h12", "9時12分", "09시"), a date in digits ("03.03.2027", "2027-03-04",
 // "3/4/27", "2027年3月", "3月4日") or an IP address ("203.0.113.5"). Advice

@@ -604,17 +604,21 @@ Reported reported_by(const MailReading& mail, std::string_view quote, const std:
     if (from >= body_start) advice_from = std::min(advice_from, from);
   }
   // A clause that tells why the code was sent (asked for, or to sign in
-  // with) reports no event.
+  // with) reports no event; nor does a question, or an event told only under
+  // a condition or with a verb made conditional, unless it says when
+  // ("Before 09:12 today your email address was changed" reports).
   static const text::PatternSet requests(words().request_phrases);
   const std::string_view said = content.substr(start, end - start);
   Reported reported = Reported::nothing;
   for (const std::vector<std::string_view>& sentence : spoken::sentences_of(said)) {
+    // The clause a question mark ends reports nothing done.
+    const bool question = asks_question(content, sentence);
     // A label's clause and its number's are one detail ("Your booking code:" "4HT9QZ").
     const bool detail = !sentence.empty() && gives_detail(std::string_view(
                                                  sentence.front().data(), static_cast<std::size_t>(
                                                      sentence.back().data() + sentence.back().size() - sentence.front().data())));
     for (const std::string_view clause : sentence) {
-      if (clause.empty()) continue;
+      if (clause.empty() || (question && clause.data() == sentence.back().data())) continue;
       const std::size_t from = static_cast<std::size_t>(clause.data() - content.data());
       const std::size_t to = from + clause.size();
       const bool codes_own = std::any_of(own.begin(), own.end(), [&](const auto& stretch) {
@@ -622,7 +626,8 @@ Reported reported_by(const MailReading& mail, std::string_view quote, const std:
       });
       if (codes_own || (from >= advice_from && !tells_event_after_code(content, from, to))) continue;
       if (!is_substantial(clause) || requests.contains_any(text::to_lower(clause)) ||
-          !says_more_than_codes(clause, known) || detail) {
+          !says_more_than_codes(clause, known) || detail ||
+          (tells_conditioned_event(clause) && !tells_when(clause))) {
         continue;
       }
       if (from >= body_start) return Reported::in_body;

@@ -46,12 +46,18 @@ json::Value points_value(const Points& points) {
 
 // The mail events of `events` whose own summary is not said: no analysis
 // stands with the mail (none, unreadable, or the ledger row gone), or its
-// analysis makes it neither a notice nor an ordinary mail.
+// analysis makes it neither a notice nor an ordinary mail; and every text
+// message, whose notice says the AI service's summary with no analysis
+// kept that the message's words were checked against.
 asio::awaitable<std::set<std::string>> unconfirmed_mails(const storage::db::Database& database,
                                                          const std::vector<domain::model::jobs::EventRecord>& events) {
   using Kind = domain::mail_review::Verdict::Kind;
   std::set<std::string> out;
   for (const auto& event : events) {
+    if (event.source_kind == "sms") {
+      out.insert(event.id);
+      continue;
+    }
     if (!event.mail_identity) continue;
     auto stored = co_await database.stored_analysis(*event.mail_identity);
     bool said = false;

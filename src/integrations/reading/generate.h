@@ -13,7 +13,8 @@
 // analysis, or one the mail does not bear out: mail_review verdict_of is
 // neither a notice nor an ordinary mail, so it is heard by a fixed sentence
 // or not at all), a point citing one of its facts may tell no event its
-// quotes do not (validate.h). While the run waits for the slot or for an
+// quotes do not (validate.h); a text message's points are always checked
+// so. While the run waits for the slot or for an
 // AI answer it calls the heartbeat every `heartbeat`; a run that no longer
 // holds the job stops.
 #ifndef TOVU_INTEGRATIONS_READING_GENERATE_H_

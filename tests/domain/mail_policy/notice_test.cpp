@@ -154,6 +154,36 @@ TEST(HasSubstantiveNotice, ReadsEventsInEachLanguagesOwnWordOrder) {
   });
 }
 
+// A question, or a verb made conditional, tells nothing done; the plain
+// statement in the same language does.
+TEST(HasSubstantiveNotice, CountsNoQuestionAndNoConditionalVerb) {
+  expect_notices({
+      {"Was your password changed?", false},
+      {"Has your password been reset? Sign in to check.", false},
+      {"Your password was changed.", true},
+      {"Your password may have been reset.", false},
+      {"Your password might have been changed by an administrator.", false},
+      {"Your password could have been changed from another device.", false},
+      {"Your password has been reset.", true},
+      {"New sign-in to your account. Was this you?", true},
+      {"Your password was changed today at 09:12 (was this you?).", true},
+      {"Your password was changed today at 09:12 – was this you?", true},
+      {"Ihr Passwort wurde heute um 09:12 geändert, waren Sie das?", true},
+      {"A security key that could be yours was added to your account today at 09:12.", true},
+      {"Er adgangskoden blevet ændret?", false},
+      {"Adgangskoden er blevet ændret.", true},
+      {"Wurde Ihr Passwort geändert?", false},
+      {"Ihr Passwort wurde geändert.", true},
+      {"¿Se ha cambiado la contraseña de tu cuenta?", false},
+      {"您的密码是否已被修改？", false},
+      {"Vaše heslo bylo by změněno, kdybyste potvrdili odkaz.", false},
+      {"Heslo k vašemu účtu by bylo změněno.", false},
+      {"Vaše heslo bylo změněno.", true},
+      {"Vaše heslo by bolo zmenené.", false},
+      {"Vaše heslo bolo zmenené.", true},
+  });
+}
+
 // A fixed phrase of an event tells none in a clause that a condition or a
 // time still to come opens; advice about the reader's part, or a
 // condition in a clause of its own, leaves the event told.
@@ -175,6 +205,17 @@ TEST(HasSubstantiveNotice, CountsNoFixedPhraseUnderACondition) {
       {"If you received this email, your password was changed today at 09:12.", true},
       {"If you see this your password was changed today at 09:12.", true},
       {"If you see this after your password has been reset, sign in again.", false},
+      // A second condition joined to the reader's conditions the event.
+      {"If this was you and your password has been reset, ignore this.", false},
+      {"If this was you and your password was changed today at 09:12, ignore this.", false},
+      {"Wenn Sie das waren und Ihr Passwort geändert wurde, ignorieren Sie diese E-Mail.", false},
+      {"Ihr Passwort wurde geändert. Wenn Sie das waren, ignorieren Sie diese E-Mail.", true},
+      {"Si c'était vous et votre mot de passe a été modifié, ignorez ce message.", false},
+      {"Votre mot de passe a été modifié. Si c'était vous, ignorez ce message.", true},
+      {"Si fuiste tú y tu contraseña ha sido cambiada, ignora este mensaje.", false},
+      {"Tu contraseña ha sido cambiada. Si fuiste tú, ignora este mensaje.", true},
+      {"如果是您本人操作并且您的密码已重置，请忽略此邮件。", false},
+      {"您的密码已重置。如果是您本人操作，请忽略此邮件。", true},
       {"If you see this, your password may be reset by your administrator.", false},
       {"After five failed attempts, your account has been locked.", true},
       {"Se ha cambiado la contraseña de tu cuenta.", true},

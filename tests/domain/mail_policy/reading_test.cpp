@@ -144,6 +144,24 @@ TEST(MailReading, TakesAQuoteOnlyWhereTheMailSaysMoreThanItsCode) {
        "Total: £49.90, paid by card.", false},
       {"Your code", "Hi,\n\n£49.90 was charged to your card today at 09:12.\n\nYour code: 551325\n\nThe Example Team",
        "£49.90 was charged to your card today at 09:12.", true},
+      // A question reports nothing done; the statement does.
+      {"Din kode", "Hej,\n\nEr adgangskoden blevet ændret? Bekræft det med koden nedenfor.\n\nDin sikkerhedskode: "
+       "551326\n\nExample-teamet",
+       "Er adgangskoden blevet ændret?", false},
+      {"Din kode", "Hej,\n\nAdgangskoden er blevet ændret i dag kl. 09:12.\n\nDin sikkerhedskode: 551327\n\nExample-teamet",
+       "Adgangskoden er blevet ændret i dag kl. 09:12.", true},
+      {"Your code", "Hi,\n\nWas your password changed? Check it with the code below.\n\nYour code: 551328\n\nThe Example Team",
+       "Was your password changed?", false},
+      {"Your code",
+       "Hi,\n\nYour password was changed from Leeds – was this you?\n\nYour code: 551332\n\nThe Example Team",
+       "Your password was changed from Leeds – was this you?", true},
+      {"Váš kód", "Dobrý den,\n\nVaše heslo bylo by změněno, kdybyste zadali kód níže.\n\nVáš ověřovací kód: "
+       "551329\n\nTým Example",
+       "Vaše heslo bylo by změněno, kdybyste zadali kód níže.", false},
+      {"Váš kód", "Dobrý den,\n\nVaše heslo bylo dnes v 09:12 změněno.\n\nVáš ověřovací kód: 551330\n\nTým Example",
+       "Vaše heslo bylo dnes v 09:12 změněno.", true},
+      {"Your code", "Hi,\n\nBefore 09:12 today your email address was changed.\n\nYour code: 551331\n\nThe Example Team",
+       "Before 09:12 today your email address was changed.", true},
       // The subject heads the mail; a lead that says why the code came.
       {"Sign in to Example", "Hi,\n\nYour verification code is 551320.\n\nThe Example Team", "Sign in to Example",
        false},
@@ -304,6 +322,17 @@ TEST(MailReading, GroundsACandidateInTheLineItsEvidenceQuotes) {
        candidate("K7Q2ZM", "Your verification code: K7Q2ZM"), true},
       {"a share beside the bare word's code", "Get 20% off this weekend.\n\nCode: ETE20",
        candidate("ETE20", "Code: ETE20"), false},
+      // A label that says the code's kind keeps it whatever share the
+      // paragraph beside it offers; a share in its own paragraph does not.
+      {"a share beside a keyword's code", "Get 20% off this weekend.\n\nYour verification code: K7Q2ZM",
+       candidate("K7Q2ZM", "Your verification code: K7Q2ZM"), true},
+      {"a voucher's share after a compound label's code",
+       "Via kontrolkodo estas A2A2A2.\n\nNova: aldonu rabatkodon ĉe la pago kaj ŝparu 10 %.",
+       candidate("A2A2A2", "Via kontrolkodo estas A2A2A2."), true},
+      {"a share in a compound label's own paragraph", "Via kontrolkodo estas A2A2A2 kaj ŝparu 10 %.",
+       candidate("A2A2A2", "Via kontrolkodo estas A2A2A2 kaj ŝparu 10 %."), false},
+      {"a share beside a discount compound's code", "Get 20% off this weekend.\n\nIhr Gutscheincode: ETE20",
+       candidate("ETE20", "Ihr Gutscheincode: ETE20"), false},
       {"a kind in the next paragraph", "Code: RB58213\n\nPlease quote your booking code when you call us.",
        candidate("RB58213", "Code: RB58213"), false},
       {"a voucher further off", "Code: 551234\n\nIt expires in 10 minutes.\n\nIt works only on our site."

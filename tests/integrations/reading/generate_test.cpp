@@ -174,6 +174,18 @@ class Generate : public ::testing::Test {
     });
   }
 
+  // A job of one text message whose facts quote `quotes`; no step of an
+  // earlier job is reused.
+  void put_sms(const std::vector<std::string>& quotes) {
+    put(0);
+    EventRecord sms = mail_event("95588", "95588 · 服务短信");
+    sms.source_kind = "sms";
+    for (const std::string& quote : quotes) add_fact(sms, quote);
+    store(sms, [](storage::db::Connection& c) {
+      return storage::db::execute_bound(c, "DELETE FROM reading_steps", {});
+    });
+  }
+
   GenerationContext context(std::string language = "zh") {
     GenerationContext c;
     c.database = &*handle_;
@@ -320,6 +332,16 @@ TEST_F(Generate, APointTellsNoEventTheMailDoesNotWhereItsSummaryIsNotSaid) {
   steps_->says.reset();
   put_mail(code_mail);
   EXPECT_TRUE(run(context()));
+
+  // A text message's notice says the service's summary unchecked: its
+  // points may tell no event its quotes do not, and may tell one they do.
+  steps_->says = {{"异常登录提醒", "检测到您的账户异常登录，请确认是否为本人操作。"}};
+  put_sms({"您的账单已出，请按时还款。", "如有疑问请致电客服。"});
+  EXPECT_EQ(run(context()).error(), kEventNotInMail);
+  put_sms({"我们检测到您的账户异常登录，请确认是否为本人操作。"});
+  points = run(context());
+  ASSERT_TRUE(points) << points.error();
+  EXPECT_EQ(points->front().topic, "异常登录提醒");
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // language's own word order, after a condition about the reader seeing the
 // mail, or in words no table holds), a colleague's
 // mail that asks to sign in with a code (from a one-word name that is the
-// address too), advice that names an event under a condition, the
+// address too), advice that names an event under a condition, in a
+// question or with a verb made conditional, the
 // code line in several written forms and places (the subject too), advice,
 // other numbers with their own labels before, after or under the code's
 // line, prices, voucher mentions, a reference line, the sign-off and the
@@ -52,9 +53,11 @@ struct Tongue {
   // A colleague's mail: the sender, the line that asks to sign in with a
   // code, what else it says, and its signature.
   std::string_view person_from = {}, person_ask = {}, person_says = {}, person_sign = {};
-  // Advice that names an event in a fixed phrase under a condition ("If your
-  // password has been reset, …"): no event.
-  std::string_view conditioned = {};
+  // Advice that names an event only under a condition ("If your password
+  // has been reset, …", a second condition joined to the reader's), in a
+  // question or with a verb made conditional ("may have been reset"): no
+  // event.
+  std::vector<std::string_view> conditioned = {};
   // An event after a condition about the reader seeing the mail, no comma
   // between ("If you see this your password has been reset"): an event.
   std::string_view event_seen = {};
@@ -81,7 +84,10 @@ inline const std::vector<Tongue>& tongues() {
         "The email address on your Nordvik account was changed yesterday at 18:40."},
        "Anna Berg <anna.berg@brenmark.test>", "can you log in with {} and check the report?",
        "The numbers for March look off to me.", "Thanks,\nAnna",
-       "If your password has been reset, sign in again on each of your devices.",
+       {"If your password has been reset, sign in again on each of your devices.",
+        "If this was you and your password has been reset, ignore this email.",
+        "Was your password changed? Check it on the security page.",
+        "Your password may have been reset by your administrator; sign in to check."},
        "If you see this your Nordvik password has been reset from a computer in Leeds."},
       {"de", "Hallo Jonas,", "Viele Grüße\nIhr Nordvik-Team",
        "© 2027 Nordvik GmbH. Diese E-Mail wurde automatisch versendet.", "Nordvik <no-reply@nordvik.test>",
@@ -104,7 +110,9 @@ inline const std::vector<Tongue>& tongues() {
         "Ihre E-Mail-Adresse wurde gestern um 18:40 Uhr von einem Rechner in Graz geändert."},
        "Katrin Vogel <k.vogel@brenmark.test>", "kannst du dich mit {} im Portal anmelden und den Bericht prüfen?",
        "Die Zahlen für März sehen seltsam aus.", "Danke\nKatrin",
-       "Falls Ihr Passwort zurückgesetzt wurde, melden Sie sich auf allen Geräten neu an."},
+       {"Falls Ihr Passwort zurückgesetzt wurde, melden Sie sich auf allen Geräten neu an.",
+        "Wenn Sie das waren und Ihr Passwort geändert wurde, ignorieren Sie diese E-Mail.",
+        "Wurde Ihr Passwort geändert? Prüfen Sie es auf der Sicherheitsseite."}},
       {"es", "Hola, Lucía:", "Saludos,\nEl equipo de Nordvik",
        "© 2027 Nordvik S.L. Este correo se ha enviado automáticamente.", "Nordvik <no-reply@nordvik.test>",
        "Tu código de verificación de Nordvik", "Tu cuenta de Nordvik", "Tu pedido de Nordvik",
@@ -423,7 +431,7 @@ inline rc::Gen<Composed> composed_mail(Shape shape) {
       c.parts.push_back("advice");
     }
     if (has_code && !t.conditioned.empty() && *rc::gen::weightedElement<bool>({{3, false}, {1, true}})) {
-      after.push_back(std::string(t.conditioned));
+      after.push_back(std::string(*rc::gen::elementOf(t.conditioned)));
       c.parts.push_back("event under a condition");
     }
     // Other numbers, prices and voucher mentions, before or after the code.

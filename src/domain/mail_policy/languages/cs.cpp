@@ -109,7 +109,9 @@ constexpr std::string_view kEventVerbs[] = {"změněno", "změněna", "změněn"
                                             "přidána", "přidán", "vypnuto", "vypnuta", "deaktivováno", "deaktivována",
                                             "smazáno", "smazána"};
 constexpr std::string_view kEventNegations[] = {"nebylo", "nebyla", "nebyl", "nebyly", "nikdy"};
-constexpr std::string_view kEventConditions[] = {"pokud", "jestli", "jestliže", "když", "až", "jakmile", "dokud", "než", "kdyby", "bude", "musí"};
+constexpr std::string_view kEventConditions[] = {"pokud", "jestli", "jestliže", "když", "až",    "jakmile",
+                                                 "dokud", "než",    "kdyby",    "by",   "bych", "bys",
+                                                 "bychom", "byste", "bude",     "musí"};
 
 }  // namespace
 

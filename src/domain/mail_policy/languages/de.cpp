@@ -167,6 +167,7 @@ constexpr std::string_view kEventConditions[] = {"sobald", "nachdem", "bis", "be
 constexpr std::string_view kReaderConditions[] = {"wenn sie das waren", "falls sie das waren", "wenn du das warst",
                                                    "falls du das warst", "wenn sie diese e-mail sehen",
                                                    "falls sie diese e-mail erhalten haben"};
+constexpr std::string_view kConditionJoins[] = {"und"};
 
 }  // namespace
 
@@ -189,6 +190,7 @@ constinit const LanguageWords kGerman{.tag = "de",
                                       .event_negations = kEventNegations,
                                       .event_conditions = kEventConditions,
                                       .reader_conditions = kReaderConditions,
+                                      .condition_joins = kConditionJoins,
                                       .safety_headings = kSafetyHeadings,
                                       .advice_phrases = kAdvicePhrases,
                                       .request_phrases = kRequestPhrases,

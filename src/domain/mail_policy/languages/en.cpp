@@ -303,11 +303,14 @@ constexpr std::string_view kEventAuxiliaries[] = {"was", "were", "been"};
 constexpr std::string_view kEventVerbs[] = {"changed", "reset", "updated", "replaced", "removed", "added", "turned off",
                                             "disabled", "deleted"};
 constexpr std::string_view kEventNegations[] = {"not", "never", "n't"};
-constexpr std::string_view kEventConditions[] = {"once", "after", "as soon as", "until", "before"};
+constexpr std::string_view kEventConditions[] = {"once",     "after",      "as soon as", "until",
+                                                 "before",   "may have",   "might have", "could have",
+                                                 "would have"};
 constexpr std::string_view kReaderConditions[] = {
     "if you see this", "if you are seeing this", "if you're seeing this", "if you are reading this",
     "if you're reading this", "if you received this", "if you have received this", "if you recognise this",
     "if you recognize this", "if this was you", "if it was you", "if you did this", "if you made this change"};
+constexpr std::string_view kConditionJoins[] = {"and"};
 
 }  // namespace
 
@@ -333,6 +336,7 @@ constinit const LanguageWords kEnglish{.tag = "en",
                                        .event_negations = kEventNegations,
                                        .event_conditions = kEventConditions,
                                        .reader_conditions = kReaderConditions,
+                                       .condition_joins = kConditionJoins,
                                        .notice_headings = kNoticeHeadings,
                                        .safety_headings = kSafetyHeadings,
                                        .advice_phrases = kAdvicePhrases,

@@ -187,6 +187,7 @@ constexpr std::string_view kEventNegations[] = {"no", "nunca"};
 constexpr std::string_view kEventConditions[] = {"una vez", "después de", "cuando", "hasta que", "antes de", "si"};
 constexpr std::string_view kReaderConditions[] = {"si fuiste tú", "si fuiste tu", "si fue usted", "si ves este mensaje",
                                                    "si recibiste este mensaje", "si has recibido este mensaje"};
+constexpr std::string_view kConditionJoins[] = {"y", "e"};
 
 }  // namespace
 
@@ -210,6 +211,7 @@ constinit const LanguageWords kSpanish{.tag = "es",
                                        .event_negations = kEventNegations,
                                        .event_conditions = kEventConditions,
                                        .reader_conditions = kReaderConditions,
+                                       .condition_joins = kConditionJoins,
                                        .safety_headings = kSafetyHeadings,
                                        .request_phrases = kRequestPhrases,
                                        .greetings = kGreetings,

@@ -165,6 +165,7 @@ constexpr std::string_view kEventNegations[] = {"pas", "jamais", "ne", "n'a", "n
 constexpr std::string_view kEventConditions[] = {"une fois", "après", "dès que", "avant", "si"};
 constexpr std::string_view kReaderConditions[] = {"si c'était vous", "si c'est vous", "si vous voyez ce message",
                                                    "si vous avez reçu ce message", "si vous lisez ce message"};
+constexpr std::string_view kConditionJoins[] = {"et"};
 
 }  // namespace
 
@@ -187,6 +188,7 @@ constinit const LanguageWords kFrench{.tag = "fr",
                                       .event_negations = kEventNegations,
                                       .event_conditions = kEventConditions,
                                       .reader_conditions = kReaderConditions,
+                                      .condition_joins = kConditionJoins,
                                       .safety_headings = kSafetyHeadings,
                                       .request_phrases = kRequestPhrases,
                                       .greetings = kGreetings,

@@ -78,7 +78,7 @@ constexpr std::string_view kEventVerbs[] = {"zmenené", "zmenená", "zmenený", 
                                             "pridaná", "pridaný", "vypnuté", "vypnutá", "deaktivované", "deaktivovaná",
                                             "vymazané", "vymazaná"};
 constexpr std::string_view kEventNegations[] = {"nebolo", "nebola", "nebol", "neboli", "nikdy"};
-constexpr std::string_view kEventConditions[] = {"ak", "keď", "akonáhle", "kým", "než", "keby", "bude",
+constexpr std::string_view kEventConditions[] = {"ak", "keď", "akonáhle", "kým", "než", "keby", "by", "bude",
                                                  "musí"};
 
 }  // namespace

@@ -85,6 +85,7 @@ constexpr std::string_view kEventNegations[] = {"不", "没", "未", "无"};
 constexpr std::string_view kEventConditions[] = {"之后", "以后", "之前", "一旦", "如果", "若"};
 constexpr std::string_view kReaderConditions[] = {"如果是您本人操作", "如果是你本人操作", "如果您看到这封邮件",
                                                    "如果你看到这封邮件", "如果您收到这封邮件", "如果您收到此邮件"};
+constexpr std::string_view kConditionJoins[] = {"并且", "而且", "且", "并"};
 
 constexpr std::string_view kCurrencyWords[] = {"元", "人民币"};
 
@@ -112,6 +113,7 @@ constinit const LanguageWords kChineseSimplified{.tag = "zh-Hans",
                                                  .event_negations = kEventNegations,
                                                  .event_conditions = kEventConditions,
                                                  .reader_conditions = kReaderConditions,
+                                                 .condition_joins = kConditionJoins,
                                                  .notice_headings = kNoticeHeadings,
                                                  .safety_headings = kSafetyHeadings,
                                                  .advice_phrases = kAdvicePhrases,
