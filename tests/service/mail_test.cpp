@@ -76,6 +76,31 @@ std::string answer(std::string_view kind, std::string_view summary, std::string_
   return json::write_compact(value);
 }
 
+// Whether `digits` stands in a text of `value` (its strings, not its
+// numbers) as a number of its own or part of one no longer than a code: a
+// millisecond timestamp that happens to hold the digits is no leak.
+bool shows_digits(const json::Value& value, std::string_view digits) {
+  if (const std::string* text = value.as_string()) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t at = text->find(digits); at != std::string::npos; at = text->find(digits, at + 1)) {
+      std::size_t from = at;
+      std::size_t to = at + digits.size();
+      while (from > 0 && digit((*text)[from - 1])) --from;
+      while (to < text->size() && digit((*text)[to])) ++to;
+      if (to - from <= 8) return true;
+    }
+    return false;
+  }
+  if (const json::Array* items = value.as_array()) {
+    return std::any_of(items->begin(), items->end(), [&](const json::Value& item) { return shows_digits(item, digits); });
+  }
+  if (const json::Object* fields = value.as_object()) {
+    return std::any_of(fields->begin(), fields->end(),
+                       [&](const auto& field) { return shows_digits(field.second, digits); });
+  }
+  return false;
+}
+
 std::string mail(const std::string& subject, const std::string& body) {
   return "From: Sender <sender@example.com>\r\nTo: alice@example.com\r\nSubject: " + subject + "\r\nDate: " +
          testing::date_header_now() + "\r\nMessage-ID: <" + subject +
@@ -967,10 +992,10 @@ TEST_F(ServiceMail, AMaskedCodeIsNoSearchKey) {
         if (excerpt && excerpt->as_string() && excerpt->as_string()->find("••••••") != std::string::npos) ++masked;
       }
       std::printf("MASKED_CODE_SEARCH view=%s term=\"%s\" found=%zu excerpts_masked=%zu page_has_code=%d\n", view,
-                  search.term.c_str(), items.size(), masked, shown.find("5512") != std::string::npos);
+                  search.term.c_str(), items.size(), masked, shows_digits(*page, "5512"));
       EXPECT_EQ(items.size(), search.found) << view << " " << search.term << ": " << shown;
       EXPECT_EQ(masked, search.masked) << view << " " << search.term << ": " << shown;
-      EXPECT_EQ(shown.find("5512"), std::string::npos) << view << " " << search.term << ": " << shown;
+      EXPECT_FALSE(shows_digits(*page, "5512")) << view << " " << search.term << ": " << shown;
     }
   }
 }
