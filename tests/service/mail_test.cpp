@@ -87,7 +87,7 @@ bool shows_digits(const json::Value& value, std::string_view digits) {
       std::size_t to = at + digits.size();
       while (from > 0 && digit((*text)[from - 1])) --from;
       while (to < text->size() && digit((*text)[to])) ++to;
-      if (to - from <= 8) return true;
+      if (to - from <= 8 && !testing::inside_uuid(*text, at, digits.size())) return true;
     }
     return false;
   }
