@@ -398,16 +398,30 @@ int reshaped_faults(const std::vector<std::string>& names) {
   return faults_of(cases, "RESHAPED");
 }
 
-TEST(ReshapedCorpus, EveryMailKeepsItsOutcomeWhateverFramesIt) {
-  EXPECT_EQ(reshaped_faults({"greeting removed", "greeting changed", "sign-off removed", "sign-off changed",
-                             "footer removed", "footer changed"}),
-            0);
+// Each test runs a few reshapes of the whole corpus, so that none of them
+// runs for minutes alone.
+TEST(ReshapedCorpus, EveryMailKeepsItsOutcomeWhateverGreetingFramesIt) {
+  EXPECT_EQ(reshaped_faults({"greeting removed", "greeting changed"}), 0);
 }
 
-TEST(ReshapedCorpus, EveryMailKeepsItsOutcomeWhateverWordsAndFormItsCodeTakes) {
-  EXPECT_EQ(reshaped_faults({"unlisted word", "accented word", "code grouped", "zero-width space", "soft hyphen",
-                             "entity"}),
-            0);
+TEST(ReshapedCorpus, EveryMailKeepsItsOutcomeWhateverSignOffFramesIt) {
+  EXPECT_EQ(reshaped_faults({"sign-off removed", "sign-off changed"}), 0);
+}
+
+TEST(ReshapedCorpus, EveryMailKeepsItsOutcomeWhateverFooterFramesIt) {
+  EXPECT_EQ(reshaped_faults({"footer removed", "footer changed"}), 0);
+}
+
+TEST(ReshapedCorpus, EveryMailKeepsItsOutcomeWhateverWordsLabelItsCode) {
+  EXPECT_EQ(reshaped_faults({"unlisted word", "accented word"}), 0);
+}
+
+TEST(ReshapedCorpus, EveryMailKeepsItsOutcomeWhenSpacesSplitItsCode) {
+  EXPECT_EQ(reshaped_faults({"code grouped", "zero-width space"}), 0);
+}
+
+TEST(ReshapedCorpus, EveryMailKeepsItsOutcomeWhenHiddenMarksSplitItsCode) {
+  EXPECT_EQ(reshaped_faults({"soft hyphen", "entity"}), 0);
 }
 
 TEST(ReshapedCorpus, EveryMailKeepsItsOutcomeWhereverItsLeadAndEventStand) {
