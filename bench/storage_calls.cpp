@@ -2,16 +2,26 @@
 // moves the replay fence (a fenced cursor key of `meta`), with the fence
 // installed and without it, and a call that moves nothing. The fence must
 // cost at most one file write per call that moved it, and none for a call
-// that moved nothing.
+// that moved nothing. Then a client's call while background callers keep
+// the thread busy, each with a call of 5 ms always queued (as the return
+// briefing's windows, the summary worker and the intake do): a client's
+// call waits for the one call under way, not for every call queued ahead
+// of it (client_wait_ms_max within 10 ms whatever the callers).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "base/context/context.h"
 #include "base/runtime/runtime.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
@@ -100,10 +110,57 @@ void BM_ReadOnlyAwaited(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// One client call after another, 2 ms apart, beside `background` threads
+// each calling on without pause with a call that holds the thread 5 ms.
+void BM_ClientCallBesideBackgroundCalls(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  Bench bench(false);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> background;
+  for (int i = 0; i < state.range(0); ++i) {
+    background.emplace_back([&] {
+      while (!stop) {
+        auto held = bench.database->call_blocking([](db::Connection&) -> tovu::Result<void> {
+          const auto end = Clock::now() + std::chrono::milliseconds(5);
+          while (Clock::now() < end) {
+          }
+          return {};
+        });
+        if (!held) return;
+      }
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::vector<double> waits;
+  {
+    const tovu::context::Scope client(tovu::context::Call{});
+    for (auto _ : state) {
+      const auto start = Clock::now();
+      bench.read_meta();
+      waits.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  stop = true;
+  for (std::thread& thread : background) thread.join();
+  std::sort(waits.begin(), waits.end());
+  const auto at = [&](double share) { return waits[static_cast<std::size_t>(share * (waits.size() - 1))]; };
+  state.counters["client_wait_ms_median"] = at(0.5);
+  state.counters["client_wait_ms_p99"] = at(0.99);
+  state.counters["client_wait_ms_max"] = waits.back();
+}
+
 BENCHMARK_CAPTURE(BM_CursorWrite, without_fence, false)->UseRealTime();
 BENCHMARK_CAPTURE(BM_CursorWrite, with_fence, true)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ReadOnly, without_fence, false)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ReadOnly, with_fence, true)->UseRealTime();
 BENCHMARK(BM_ReadOnlyAwaited)->UseRealTime();
+BENCHMARK(BM_ClientCallBesideBackgroundCalls)
+    ->ArgName("background")
+    ->Arg(1)
+    ->Arg(4)
+    ->Iterations(300)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,12 +14,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 
+#include "base/context/context.h"
 #include "base/log.h"
 #include "base/memory.h"
 #include "base/runtime/thread_role.h"
@@ -164,9 +167,84 @@ constexpr std::size_t kGrownBytes = 8u << 20;
 // The work name of the release in the slow-call line.
 constexpr const char* kMemoryRelease = "memory release";
 
+// The requests in the order the thread takes them. A client's call goes
+// before the background calls queued ahead of it, so that a client waits
+// for the request or the step under way and for other clients' calls, not
+// for every call the service's workers queued meanwhile (each of them a
+// window of work that a loaded machine stretches); after kClientsInARow
+// clients' calls taken while a background call waited, that one is taken,
+// so that clients never hold the service's own work back for long. Each
+// kind keeps the order it was sent in.
+class RequestQueue {
+ public:
+  static constexpr int kClientsInARow = 8;
+
+  explicit RequestQueue(runtime::ChannelReceiver<QueuedRequest> channel) : channel_(std::move(channel)) {}
+
+  // The next request, waiting for one until `deadline`: then `timed_out` is
+  // set and nothing is taken. Nothing once the channel is closed and every
+  // request was taken.
+  std::optional<Request> take_until(std::chrono::steady_clock::time_point deadline, bool& timed_out) {
+    timed_out = false;
+    collect();
+    if (clients_.empty() && background_.empty()) {
+      auto queued = channel_.receive_blocking_until(deadline, timed_out);
+      if (!queued) return std::nullopt;
+      keep(std::move(*queued));
+      collect();
+    }
+    return pick();
+  }
+
+  // The same, waiting as long as it takes.
+  std::optional<Request> take() {
+    collect();
+    if (clients_.empty() && background_.empty()) {
+      auto queued = channel_.receive_blocking();
+      if (!queued) return std::nullopt;
+      keep(std::move(*queued));
+      collect();
+    }
+    return pick();
+  }
+
+  // Refuses further requests; what is queued is dropped unanswered.
+  void close() {
+    channel_ = {};
+    clients_.clear();
+    background_.clear();
+  }
+
+ private:
+  void keep(QueuedRequest queued) {
+    (queued.client ? clients_ : background_).push_back(std::move(queued.work));
+  }
+  void collect() {
+    while (auto queued = channel_.try_receive()) keep(std::move(*queued));
+  }
+  std::optional<Request> pick() {
+    std::deque<Request>* from = &background_;
+    if (!clients_.empty() && (background_.empty() || in_a_row_ < kClientsInARow)) {
+      in_a_row_ = background_.empty() ? 0 : in_a_row_ + 1;
+      from = &clients_;
+    } else {
+      in_a_row_ = 0;
+    }
+    if (from->empty()) return std::nullopt;
+    std::optional<Request> next(std::move(from->front()));
+    from->pop_front();
+    return next;
+  }
+
+  runtime::ChannelReceiver<QueuedRequest> channel_;
+  std::deque<Request> clients_;
+  std::deque<Request> background_;
+  int in_a_row_ = 0;  // clients' calls taken while a background call waited
+};
+
 struct Startup {
   runtime::OneShotSender<Result<void>> opened;
-  runtime::ChannelReceiver<Request> requests;
+  runtime::ChannelReceiver<QueuedRequest> requests;
   std::filesystem::path path;
   std::shared_ptr<WorkerExit> exit;
   std::shared_ptr<std::atomic<bool>> rebuilding;
@@ -215,6 +293,7 @@ void worker_main(Startup startup) {
     connection.defer_checkpoints();
     startup.rebuilding->store(rebuilding, std::memory_order_release);
     startup.opened.send({});
+    RequestQueue requests(std::move(startup.requests));
     SlowCalls slow;
     const auto copy_log = [&] {
       const auto start = SlowCalls::Clock::now();
@@ -228,6 +307,7 @@ void worker_main(Startup startup) {
     // The open counts as a request: its owner's first calls come next.
     SlowCalls::Clock::time_point last_request = SlowCalls::Clock::now();
     SlowCalls::Clock::time_point last_step = last_request;
+    bool between_pieces = false;  // a memory release or a log copy just ran, and a step is due
     bool worked = true;  // since the last release
     SlowCalls::Clock::time_point last_release = last_request;
     // The least the process held since the last release that gave some
@@ -259,17 +339,26 @@ void worker_main(Startup startup) {
         worked = true;
         bool step = SlowCalls::Clock::now() >= last_step + kRebuildStepAnyway;
         if (!step) {
-          request = startup.requests.receive_blocking_until(
+          request = requests.take_until(
               std::min(last_request + kQuietBeforeRebuildStep, last_step + kRebuildStepAnyway), step);
+        } else if (std::exchange(between_pieces, false)) {
+          // A request that came while a piece ran goes before the next one.
+          request = requests.take_until(SlowCalls::Clock::now(), step);
         }
         if (step) {
-          // A large call among the steps gives its memory back here.
+          // One piece at a time, with a request waiting served after each,
+          // so that it waits for one piece only: a large call among the
+          // steps gives its memory back here, the log is copied back, then
+          // the index goes on.
           if (SlowCalls::Clock::now() >= last_release + kReleasePause) {
             release_memory();
             last_release = SlowCalls::Clock::now();
+            between_pieces = true;
+            continue;
           }
           if (connection.log_pages() >= kLogCopyPagesBetweenSteps) {
             copy_log();
+            between_pieces = true;
             continue;
           }
           // The parts of long rows first: until they are in, searches test
@@ -297,7 +386,7 @@ void worker_main(Startup startup) {
         }
       } else if (connection.log_pages() >= kLogCopyPages) {
         bool quiet = false;
-        request = startup.requests.receive_blocking_until(SlowCalls::Clock::now() + kQuietBeforeLogCopy, quiet);
+        request = requests.take_until(SlowCalls::Clock::now() + kQuietBeforeLogCopy, quiet);
         if (quiet) {
           copy_log();
           continue;
@@ -306,8 +395,7 @@ void worker_main(Startup startup) {
         const auto now = SlowCalls::Clock::now();
         const bool due = now >= last_release + kReleasePause;
         bool quiet = false;
-        request = startup.requests.receive_blocking_until(due ? now + kQuietBeforeRelease : last_release + kReleasePause,
-                                                          quiet);
+        request = requests.take_until(due ? now + kQuietBeforeRelease : last_release + kReleasePause, quiet);
         if (quiet) {
           if (due) {
             release_memory();
@@ -317,7 +405,7 @@ void worker_main(Startup startup) {
           continue;
         }
       } else {
-        request = startup.requests.receive_blocking();
+        request = requests.take();
       }
       if (!request) break;
       worked = true;
@@ -341,6 +429,7 @@ void worker_main(Startup startup) {
       }
       if (connection.log_pages() >= kLogCopyPagesAnyway) copy_log();
     }
+    requests.close();
   } catch (...) {
     // A fault of the start-up ends the thread: later calls find it gone.
   }
@@ -372,7 +461,7 @@ Result<void> await_worker_exit(WorkerExit& exit, std::chrono::milliseconds limit
   return {};
 }
 
-Database::Database(runtime::ChannelSender<Request> sender, std::shared_ptr<WorkerExit> exit,
+Database::Database(runtime::ChannelSender<QueuedRequest> sender, std::shared_ptr<WorkerExit> exit,
                    std::shared_ptr<std::atomic<bool>> rebuilding, std::filesystem::path file)
     : sender_(std::move(sender)),
       exit_(std::move(exit)),
@@ -434,7 +523,7 @@ Result<Database> Database::open(const std::filesystem::path& path, LanguageProbe
     existed = st.st_size != 0;
   }
 
-  auto requests = runtime::make_channel<Request>();
+  auto requests = runtime::make_channel<QueuedRequest>();
   auto opened = runtime::make_oneshot<Result<void>>();
   auto exit = std::make_shared<WorkerExit>();
   auto rebuilding = std::make_shared<std::atomic<bool>>(false);
@@ -456,7 +545,9 @@ Result<Database> Database::open(const std::filesystem::path& path, LanguageProbe
   return Database(std::move(requests.sender), std::move(exit), std::move(rebuilding), path);
 }
 
-bool Database::send(Request request) const { return sender_.send(std::move(request)); }
+bool Database::send(Request request) const {
+  return sender_.send(QueuedRequest{std::move(request), context::current_call() != nullptr});
+}
 
 bool Database::attach_config_files(config_file::SharedConfigFiles files) {
   if (cells_.config) return false;

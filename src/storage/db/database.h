@@ -7,7 +7,9 @@
 //
 // One thread, "tovu-database", owns the one connection. It opens the file,
 // applies the schema and its upgrades, then runs the requests sent to it one
-// at a time in the order they were sent. A request is a closure run with the
+// at a time: a client's calls (those sent while a control request is being
+// answered) before the service's own background calls that came earlier,
+// each kind in the order it was sent. A request is a closure run with the
 // connection inside the storage call frame (frame.h) that answers through a
 // one-shot reply. `call` awaits that reply without blocking a runtime thread;
 // `call_blocking` blocks a plain thread (offline commands, tests). A call
@@ -198,6 +200,12 @@ inline constexpr std::string_view kHistoryPasswordHashKey = "history_password_ha
 
 // A unit of work for the database thread.
 using Request = std::move_only_function<void(Connection&)>;
+
+// A request as it waits for the thread: whether a client waits for it.
+struct QueuedRequest {
+  Request work;
+  bool client = false;
+};
 
 // The type name of the work the database thread runs now (set by the
 // request around it), which the slow-call note names.
@@ -1218,9 +1226,11 @@ class Database {
   // The tests' view of the request channel (a second sending side).
   friend struct DatabaseTestAccess;
 
-  Database(runtime::ChannelSender<Request> sender, std::shared_ptr<WorkerExit> exit,
+  Database(runtime::ChannelSender<QueuedRequest> sender, std::shared_ptr<WorkerExit> exit,
            std::shared_ptr<std::atomic<bool>> rebuilding, std::filesystem::path file);
 
+  // Queues the work, as a client's when a control request is bound to the
+  // calling thread.
   bool send(Request request) const;
 
   enum class Access { write, read };
@@ -1240,7 +1250,7 @@ class Database {
 
   // The sender is only used through send(), which copies nothing: the
   // channel is safe across threads.
-  mutable runtime::ChannelSender<Request> sender_;
+  mutable runtime::ChannelSender<QueuedRequest> sender_;
   std::shared_ptr<WorkerExit> exit_;
   std::shared_ptr<queries::CountsCache> counts_cache_;
   FrameCells cells_;

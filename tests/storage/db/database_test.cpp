@@ -4,15 +4,18 @@
 #include <sys/stat.h>
 
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <semaphore>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -147,6 +150,69 @@ TEST(DatabaseThread, RunsEveryQueuedRequestBeforeItEnds) {
   EXPECT_EQ(outcome(db::await_worker_exit(*exit, std::chrono::seconds(10))), "ok");
   for (const auto& answer : answers) EXPECT_EQ(answer, "ok");
   EXPECT_EQ(scalar(file, "SELECT COUNT(*) FROM meta WHERE key GLOB 'k*'"), "19");
+}
+
+// The order the thread takes the requests queued behind the one it runs,
+// sent in the order of `sent` ('c' a client's call, sent while a control
+// request is bound, 'b' a background call): the names of the calls (their
+// kind and count) as the thread ran them.
+std::string taken_order(std::string_view sent) {
+  TempDir dir;
+  auto database = open_database(dir / "tovu.sqlite");
+  std::atomic<bool> started{false};
+  std::atomic<bool> release{false};
+  std::thread holder([&] {
+    (void)database.call_blocking([&](db::Connection&) -> Result<void> {
+      started = true;
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return {};
+    });
+  });
+  while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  boost::asio::io_context io;
+  std::vector<std::string> taken;  // on the database thread, read once every call answered
+  std::map<char, int> counts;
+  for (char kind : sent) {
+    std::string name = kind + std::to_string(++counts[kind]);
+    auto work = [&taken, name](db::Connection&) -> Result<void> {
+      taken.push_back(name);
+      return {};
+    };
+    boost::asio::co_spawn(io, database.call(std::move(work)), boost::asio::detached);
+    if (kind == 'c') {
+      const tovu::context::Scope scope(tovu::context::Call{});
+      io.poll();
+    } else {
+      io.poll();
+    }
+  }
+  release = true;
+  io.restart();
+  io.run();
+  holder.join();
+  close_database(database);
+  std::string order;
+  for (const std::string& name : taken) order += (order.empty() ? "" : " ") + name;
+  return order;
+}
+
+// A client waits for the call under way and for other clients' calls, not
+// for the background calls queued ahead of it; each kind keeps its order,
+// and a background call waiting is taken after eight clients' calls.
+TEST(DatabaseThread, TakesAClientsCallBeforeTheBackgroundCallsQueuedAheadOfIt) {
+  struct Case {
+    std::string_view sent;
+    std::string_view taken;
+  };
+  const Case cases[] = {
+      {"bbbcc", "c1 c2 b1 b2 b3"},
+      {"cbcb", "c1 c2 b1 b2"},
+      {"bbb", "b1 b2 b3"},
+      {"ccc", "c1 c2 c3"},
+      {"bcccccccccc", "c1 c2 c3 c4 c5 c6 c7 c8 b1 c9 c10"},
+      {"bbcccccccccc", "c1 c2 c3 c4 c5 c6 c7 c8 b1 c9 c10 b2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(taken_order(c.sent), c.taken) << "sent " << c.sent;
 }
 
 // The write-ahead log is copied back into the database file once no

@@ -16,7 +16,7 @@
 namespace tovu::storage::db {
 
 struct DatabaseTestAccess {
-  static runtime::ChannelSender<Request> sender(const Database& database) { return database.sender_; }
+  static runtime::ChannelSender<QueuedRequest> sender(const Database& database) { return database.sender_; }
 };
 
 }  // namespace tovu::storage::db
@@ -84,7 +84,7 @@ TEST(DatabaseShutdown, AnotherSenderKeepsTheThreadAndFailsAtTheBound) {
   TempDir dir;
   db::Database database = open_database(dir / "tovu.sqlite");
   auto exit = database.worker_exit();
-  std::optional<tovu::runtime::ChannelSender<db::Request>> other(db::DatabaseTestAccess::sender(database));
+  std::optional<tovu::runtime::ChannelSender<db::QueuedRequest>> other(db::DatabaseTestAccess::sender(database));
   EXPECT_EQ(shut_down(std::move(database), 300ms), kStillOwned);
   other.reset();
   EXPECT_EQ(outcome(db::await_worker_exit(*exit, 5s)), "ok");
