@@ -756,7 +756,9 @@ void add_secrets(const std::vector<std::string>& lines, bool sign_in, std::vecto
     const text::FoldedText folded = text::fold_text(line);
     const std::string_view t = folded.text;
     for (const std::string_view label : labels) {
-      const bool joined = static_cast<unsigned char>(label.back()) >= 0xE3;
+      // A label that ends in a script written without spaces ("pin码",
+      // "临时密码") is followed right away by its link or value ("PIN码是 8487").
+      const bool joined = text::decode_before(label, label.size()).value >= U'\u2E80';
       for (std::size_t found = t.find(label); found != std::string_view::npos; found = t.find(label, found + 1)) {
         const std::size_t label_end = found + label.size();
         if (found > 0 && static_cast<unsigned char>(label.front()) < 0xE3 &&

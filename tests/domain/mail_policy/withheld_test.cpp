@@ -291,6 +291,8 @@ TEST(WithheldCodes, AreFoundUnderEveryLabelAndInEveryPartOfTheMail) {
       {"a PIN after its label", mail("Your card", "PIN: 4829"), {"4829"}},
       {"a PIN in a sentence", mail("Your card", "Your PIN is 4829"), {"4829"}},
       {"a German PIN", mail("Ihre Karte", "Ihre PIN lautet 4829."), {"4829"}},
+      {"a Chinese PIN after its label and a link word, in two spaced groups",
+       mail("Tessaro: PIN码", "PIN码是 \u206784 87\u2069.", "Tessaro <no-reply@mail.example>"), {"8487"}},
       {"a PIN before its label", mail("Your card", "4829 is your PIN."), {"4829"}},
       {"a Chinese PIN before its label after another brand",
        mail("Tessaro: PIN码", "Karst Bank: 4S-LV 是您的 PIN码", "Tessaro <no-reply@mail.example>"), {"4SLV"}},
