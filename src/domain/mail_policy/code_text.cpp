@@ -23,6 +23,10 @@ bool is_code_like(std::string_view value) {
          std::all_of(value.begin(), value.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
+bool is_password_symbol(char32_t c) {
+  return c < 0x80 && std::string_view("#!$%&*+=?@^_~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
 GroupSeparator group_separator(char32_t c) {
   switch (c) {
     case U' ': case U'\u00A0': case U'\u202F': case U'\u3000':

@@ -78,6 +78,10 @@ std::size_t invisible_at(std::string_view text, std::size_t at);
 enum class GroupSeparator { kNone, kSpace, kHyphen, kDot };
 GroupSeparator group_separator(char32_t c);
 
+// Whether `c` is a symbol a password holds between its letters and digits
+// ("x7#Kq!9z"): one of # ! $ % & * + = ? @ ^ _ ~.
+bool is_password_symbol(char32_t c);
+
 // Whether a character goes on a word: a letter, a digit or a mark.
 bool is_word_char(char32_t c);
 

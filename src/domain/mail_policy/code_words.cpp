@@ -442,7 +442,8 @@ bool parts_fields(char32_t c) {
 // token that ends at `end` of the folded text, spaces and at most one mark
 // that parts fields between, and gives no value of its own after it (a
 // word with a digit, link words between: "PIN: 4829", "PIN is 4829").
-bool secret_label_right_after(std::string_view t, std::size_t end) {
+// Past the spaces and at most one mark that parts fields after `end`.
+std::size_t past_field_mark(std::string_view t, std::size_t end) {
   std::size_t at = end;
   bool parted = false;
   while (at < t.size()) {
@@ -456,6 +457,11 @@ bool secret_label_right_after(std::string_view t, std::size_t end) {
       break;
     }
   }
+  return at;
+}
+
+bool secret_label_right_after(std::string_view t, std::size_t end) {
+  const std::size_t at = past_field_mark(t, end);
   // The longest label that stands there ("pin-код", not its "pin").
   std::string_view label;
   for (const std::string_view each : words().secret_labels) {
@@ -556,17 +562,44 @@ bool begins_clause_of_code(const CodeText& text, std::size_t offset, std::size_t
   return begins_sentence_of_code(text, offset, offset + length, true);
 }
 
-bool begins_clause_before_secret_label(const CodeText& text, std::size_t offset, std::size_t length) {
-  const std::string_view t = text.folded.text;
+namespace {
+
+// Whether the token at [offset, offset + length), with a digit, opens its
+// clause right after the name's colon or dash, or after nothing: no sign
+// of a price or an order's number ("€4829", "#48291") before it.
+bool opens_clause_bare(std::string_view t, std::size_t offset, std::size_t length) {
   if (offset + length > t.size() || !holds_digit(t.substr(offset, length))) return false;
-  // Right after the name's colon or dash, or opening its clause: no sign
-  // of a price or an order's number ("€4829", "#48291") before it.
   std::size_t at = offset;
   while (at > 0 && t[at - 1] == ' ') --at;
   const char32_t mark = before(t, at);
   const bool opens = mark == U'\0' || ends_sentence(mark) || ends_clause(mark) || mark == U':' || mark == U'：' ||
                      mark == U'-' || mark == U'–' || mark == U'—';
-  return opens && begins_sentence(t, offset, true) && secret_label_right_after(t, offset + length);
+  return opens && begins_sentence(t, offset, true);
+}
+
+}  // namespace
+
+bool begins_clause_before_secret_label(const CodeText& text, std::size_t offset, std::size_t length) {
+  const std::string_view t = text.folded.text;
+  return opens_clause_bare(t, offset, length) && secret_label_right_after(t, offset + length);
+}
+
+bool begins_clause_before_code_label(const CodeText& text, std::size_t offset, std::size_t length) {
+  const std::string_view t = text.folded.text;
+  if (!opens_clause_bare(t, offset, length)) return false;
+  std::size_t at = past_field_mark(t, offset + length);
+  // The longest link phrase that stands there ("为 码", "is your code").
+  std::size_t linked = 0;
+  for (const std::string_view phrase : words().link_phrases) {
+    if (phrase.size() <= linked || t.compare(at, phrase.size(), phrase) != 0) continue;
+    if (!is_joined_word(phrase) && is_word_char(after(t, at + phrase.size()))) continue;
+    linked = phrase.size();
+  }
+  at += linked;
+  while (at < t.size() && t[at] == ' ') ++at;
+  if (std::binary_search(text.any_code_keyword_starts.begin(), text.any_code_keyword_starts.end(), at)) return true;
+  const auto word_end = code_word_starting_at(t, at);
+  return word_end && names_no_kind(t, at, *word_end);
 }
 
 bool named_right_before(const CodeText& text, std::size_t offset) {

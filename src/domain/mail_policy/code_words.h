@@ -55,6 +55,14 @@ bool begins_clause_of_code(const CodeText& text, std::size_t offset, std::size_t
 // judgement does not.
 bool begins_clause_before_secret_label(const CodeText& text, std::size_t offset, std::size_t length);
 
+// Whether the token at [offset, offset + length), with a digit, opens its
+// clause as begins_clause_before_secret_label reads it and a code keyword
+// or the word for a code naming no kind follows right after it, spaces, at
+// most one mark that parts fields and a link phrase between ("Nordvik:
+// JRWT-EZZY-6C2Z · U kode is", "Nordvik: XRXL-9B2K-NMKC 为 码"). What is
+// withheld reads so; the judgement does not.
+bool begins_clause_before_code_label(const CodeText& text, std::size_t offset, std::size_t length);
+
 // Whether a code keyword or the word for a code ends right before
 // `offset` of the folded text, with at most delimiters and link words
 // between ("קוד האימות שלך הוא 315 842"): where digit groups are read as one

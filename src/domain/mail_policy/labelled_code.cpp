@@ -393,6 +393,10 @@ bool labelled_right_before(const CodeText& text, std::size_t p) {
   return code_keyword_ends_in(text, before) || named_right_before(text, p);
 }
 
+bool keyword_adjacent_before(const CodeText& text, std::size_t p) {
+  return code_keyword_ends_in(text, adjacent_before(text.folded.text, p));
+}
+
 bool is_keyword_adjacent(std::string_view text, std::size_t p, std::size_t n) {
   if (p > text.size() || n > text.size() - p) return false;
   const CodeText prepared = prepare_code_text(text);

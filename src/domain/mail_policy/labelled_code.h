@@ -51,6 +51,11 @@ bool is_order_number(const CodeText& text, std::size_t offset, std::size_t lengt
 // found.
 bool labelled_right_before(const CodeText& text, std::size_t offset);
 
+// Whether a code keyword ends right before `offset` with at most what
+// `is_keyword_adjacent` allows between, a line feed among it ("验证码:"
+// over "CSUM"). The keywords of `text` must be found.
+bool keyword_adjacent_before(const CodeText& text, std::size_t offset);
+
 }  // namespace tovu::domain::mail_policy
 
 #endif  // TOVU_DOMAIN_MAIL_POLICY_LABELLED_CODE_H_

@@ -87,6 +87,14 @@ struct LanguageWords {
   // withheld (withheld.h), a colleague's "log in with 482913" too; they
   // decide nothing of what a mail is.
   std::span<const std::string_view> sign_in_phrases;
+  // What asks to sign in with a number standing between its two parts, in
+  // lower case: a word right before the number and what closes the phrase
+  // a few words after it ("dich mit 4829 anmelden", "met 4829 inloggen",
+  // "use 4829 to sign in"); any opener of a language with any of its
+  // closers. Read per language (language_tables()); they decide nothing of
+  // what a mail is.
+  std::span<const std::string_view> sign_in_openers;
+  std::span<const std::string_view> sign_in_closers;
 
   // What says how long a code stays valid ("有效", "valid for", "gültig",
   // "действител"), matched in the lower-cased text.

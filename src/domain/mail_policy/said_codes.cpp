@@ -54,9 +54,8 @@ char alnum_before(std::string_view text, std::size_t at) {
   return scalar.valid ? code_alnum_of(scalar.value) : '\0';
 }
 
-// The ASCII capital a Cyrillic or Greek letter is drawn as ("Х" and "Χ" as
-// "X"), '\0' for any other character: a code's letter an answer writes so
-// is the code's.
+}  // namespace
+
 char latin_look_alike(char32_t c) {
   switch (c) {
     case U'А': case U'а': case U'Α': return 'A';
@@ -79,6 +78,8 @@ char latin_look_alike(char32_t c) {
     default: return '\0';
   }
 }
+
+namespace {
 
 // The character at `at` read as an ASCII letter or digit (ascii_alnum_at,
 // or a letter drawn as one: latin_look_alike), or the one a numeric
@@ -332,7 +333,10 @@ std::vector<TextSpan> said_spans(std::string_view text, const std::vector<std::s
       std::size_t gap = 0;
       std::size_t marks = 0;
       bool line_feed = false;
-      while (pos < text.size()) {
+      // A password's symbol parts two characters only alone between them
+      // ("x7#Kq!9z").
+      bool symbol = false;
+      while (pos < text.size() && !symbol) {
         if (const std::size_t unseen = unseen_at(text, pos); unseen > 0) {
           pos += unseen;
           continue;
@@ -343,7 +347,9 @@ std::vector<TextSpan> said_spans(std::string_view text, const std::vector<std::s
           pos += scalar.length;
           continue;
         }
-        if (!scalar.valid || !parts_groups(scalar.value) || gap == kGapCharacters) break;
+        // Not where a character reference begins ("&#52;").
+        symbol = gap == 0 && is_password_symbol(scalar.value) && code_character_at(text, pos).ascii == '\0';
+        if (!scalar.valid || (!parts_groups(scalar.value) && !symbol) || gap == kGapCharacters) break;
         const bool mark = !text::is_white_space(scalar.value);
         if (mark && marks == kGapMarks) break;
         line_feed = line_feed || scalar.value == U'\n';

@@ -54,6 +54,11 @@ std::vector<TextSpan> merged_spans(const std::vector<TextSpan>& a, const std::ve
 // embedding, override or isolate; 0 for any other.
 std::size_t unseen_at(std::string_view text, std::size_t at);
 
+// The ASCII capital a Cyrillic or Greek letter is drawn as ("Х" and "Χ" as
+// "X"), '\0' for any other character: a code's letter written so is the
+// code's.
+char latin_look_alike(char32_t c);
+
 // Whether `c` is a combining diacritical mark ("\u0309"), which a digit
 // does not take: one set on a code's digit is read past ("48\u03092913").
 bool is_diacritic(char32_t c);

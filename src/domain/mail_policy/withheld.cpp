@@ -88,6 +88,49 @@ std::string as_seen(std::string_view written) {
   return out;
 }
 
+// `text` with each Cyrillic or Greek capital drawn as a Latin one read as
+// it inside a word of capitals and digits that holds an ASCII digit
+// ("Х7Q2ZК9" -> "X7Q2ZK9"): a code written so is the code. A word of those
+// scripts holds letters drawn as no Latin one, or no digit ("КОД", "ΚΩΔΙΚΟΣ
+// 4829"), and stays.
+std::string latin_in_codes(const std::string& text) {
+  const auto look_alike = [](char32_t c) { return text::is_upper_case(c) ? latin_look_alike(c) : '\0'; };
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    // The word from here: capitals, digits and look-alike capitals.
+    std::size_t end = at;
+    bool digit = false, drawn = false;
+    while (end < text.size()) {
+      const text::Scalar scalar = text::decode_at(text, end);
+      const char32_t c = scalar.value;
+      const bool ascii = (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
+      if (!ascii && look_alike(c) == '\0') break;
+      digit = digit || (c >= U'0' && c <= U'9');
+      drawn = drawn || !ascii;
+      end += scalar.length;
+    }
+    const bool word_start = at == 0 || !text::is_alphanumeric(text::decode_before(text, at).value);
+    const bool word_end = end >= text.size() || !text::is_alphanumeric(text::decode_at(text, end).value);
+    if (end > at && digit && drawn && word_start && word_end) {
+      for (const text::Scalar scalar : text::scalars(std::string_view(text).substr(at, end - at))) {
+        const char latin = look_alike(scalar.value);
+        if (latin != '\0') {
+          out.push_back(latin);
+        } else {
+          out.push_back(static_cast<char>(scalar.value));
+        }
+      }
+      at = end;
+      continue;
+    }
+    const std::size_t step = end > at ? end - at : text::decode_at(text, at).length;
+    out.append(text, at, step);
+    at += step;
+  }
+  return out;
+}
+
 // A hyphen, a dash or a minus sign, as between the groups of a code.
 bool is_hyphen(char32_t c) { return group_separator(c) == GroupSeparator::kHyphen; }
 
@@ -436,9 +479,24 @@ std::string joined_spaced_pairs(std::string_view line) {
   return out;
 }
 
+// Whether the word at `at` of `line` (to the next space) opens with a
+// secret's label or a code keyword ("PIN-код", "PIN", "OTP"): what a dash
+// parts from a code is then its label, no group of it.
+bool opens_with_label(std::string_view line, std::size_t at) {
+  const std::size_t end = std::min(line.find(' ', at), line.size());
+  const std::string folded = text::fold_text(line.substr(at, end - at)).text;
+  const auto opens = [&](std::string_view label) {
+    return folded.starts_with(label) &&
+           (folded.size() == label.size() || !is_word_char(text::decode_at(folded, label.size()).value));
+  };
+  return std::any_of(words().secret_labels.begin(), words().secret_labels.end(), opens) ||
+         std::any_of(words().code_keywords.begin(), words().code_keywords.end(), opens);
+}
+
 // `line` with the spaces around a hyphen or dash between two groups of
 // capitals and digits left out ("482 - 913", "48 – 29 – 13" -> "482-913",
-// "48–29–13"), so that the groups are read as joined_groups reads them.
+// "48–29–13"), so that the groups are read as joined_groups reads them; a
+// label after the dash stays apart ("4SLV – PIN-код").
 std::string tight_hyphens(std::string_view line) {
   const auto capital_or_digit = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
   std::string out;
@@ -452,7 +510,8 @@ std::string tight_hyphens(std::string_view line) {
         std::size_t next = past + dash.length;
         const bool spaced_after = next < line.size() && line[next] == ' ';
         while (next < line.size() && line[next] == ' ') ++next;
-        if (is_hyphen(dash.value) && spaced_after && next < line.size() && capital_or_digit(line[next])) {
+        if (is_hyphen(dash.value) && spaced_after && next < line.size() && capital_or_digit(line[next]) &&
+            !opens_with_label(line, next)) {
           out.append(line.substr(past, dash.length));
           at = next;
           continue;
@@ -625,6 +684,58 @@ std::optional<std::string> secret_value(std::string_view line, std::size_t at) {
   return value;
 }
 
+// A temporary password's value as a line writes it from `at` to the next
+// blank, a mark that closes a sentence left off: letters and digits with a
+// password's symbols alone between them, a letter and a digit or a symbol
+// among them ("x7#Kq!9z" -> "x7Kq9z"); or three words of small letters or
+// more joined by hyphens ("correct-horse-battery" -> "correcthorsebattery").
+// Its letters and digits, 4 to 32 of them; none for any other word.
+std::optional<std::string> password_value(std::string_view line, std::size_t at) {
+  constexpr std::size_t kLongestPassword = 32;
+  std::size_t end = at;
+  while (end < line.size() && line[end] != ' ' && line[end] != '\t') end += text::decode_at(line, end).length;
+  std::string_view word = line.substr(at, end - at);
+  while (!word.empty() && (word.back() == '.' || word.back() == ',' || word.back() == ';' || word.back() == ')')) {
+    word.remove_suffix(1);
+  }
+  std::string value;
+  bool symbol = false, hyphen = false, small_only = true;
+  std::size_t words = 1, word_letters = 0, shortest_word = std::string::npos;
+  char last = '\0';
+  for (const char c : word) {
+    const bool alnum = (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+    if (alnum) {
+      value.push_back(c);
+      small_only = small_only && c >= 'a' && c <= 'z';
+      ++word_letters;
+    } else if (c == '-' && last != '\0' && last != '-') {
+      hyphen = true;
+      ++words;
+      shortest_word = std::min(shortest_word, word_letters);
+      word_letters = 0;
+    } else if (is_password_symbol(static_cast<unsigned char>(c)) && last != '\0' && !is_password_symbol(static_cast<unsigned char>(last))) {
+      symbol = true;
+    } else {
+      return std::nullopt;
+    }
+    last = c;
+  }
+  shortest_word = std::min(shortest_word, word_letters);
+  if (value.size() < kShortestCode || value.size() > kLongestPassword || !has_letter(value)) return std::nullopt;
+  const bool mixed = !hyphen && (symbol || has_digit(value)) && value.size() <= kLongestGrouped;
+  const bool words_joined = hyphen && !symbol && small_only && words >= 3 && shortest_word >= 3;
+  if (!mixed && !words_joined) return std::nullopt;
+  return value;
+}
+
+// Whether a secret's label names a password, not a PIN.
+bool names_password(std::string_view label) {
+  for (const std::string_view pin : {"pin", "пин", "пін", "暗証番号", "번호"}) {
+    if (label.find(pin) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
 // The secrets after their labels (language_words.h secret_labels: "PIN:
 // 4829", "Your PIN is 4829", "Ihre PIN lautet 4829", "temporary password:
 // Xk7-29qa"): the value that follows a label, a colon, a dash and the
@@ -645,7 +756,9 @@ void add_secrets(const std::vector<std::string>& lines, bool sign_in, std::vecto
     const text::FoldedText folded = text::fold_text(line);
     const std::string_view t = folded.text;
     for (const std::string_view label : labels) {
-      const bool joined = static_cast<unsigned char>(label.back()) >= 0xE3;
+      // A label that ends in a script written without spaces ("pin码",
+      // "临时密码") is followed right away by its link or value ("PIN码是 8487").
+      const bool joined = text::decode_before(label, label.size()).value >= U'\u2E80';
       for (std::size_t found = t.find(label); found != std::string_view::npos; found = t.find(label, found + 1)) {
         const std::size_t label_end = found + label.size();
         if (found > 0 && static_cast<unsigned char>(label.front()) < 0xE3 &&
@@ -673,11 +786,18 @@ void add_secrets(const std::vector<std::string>& lines, bool sign_in, std::vecto
           if (!link || links == 2) break;
           while (at < t.size() && is_word_char(text::decode_at(t, at).value)) at += text::decode_at(t, at).length;
         }
+        // A password's value may hold symbols, or be words joined by
+        // hyphens ("x7#Kq!9z", "correct-horse-battery").
+        const auto value_at = [&](std::string_view in, std::size_t from) {
+          std::optional<std::string> found = secret_value(in, from);
+          if (!found && !sign_in && names_password(label)) found = password_value(in, from);
+          return found;
+        };
         std::optional<std::string> value;
         if (at < t.size()) {
-          value = secret_value(line, folded.source_offset(at));
+          value = value_at(line, folded.source_offset(at));
         } else if (i + 1 < lines.size()) {
-          value = secret_value(lines[i + 1], 0);
+          value = value_at(lines[i + 1], 0);
         }
         if (value && sign_in && !digits(*value)) value.reset();
         if (value) codes.push_back(std::move(*value));
@@ -702,6 +822,60 @@ void add_secrets(const std::vector<std::string>& lines, bool sign_in, std::vecto
               codes.push_back(std::move(*earlier));
             }
           }
+        }
+      }
+    }
+  }
+}
+
+// The numbers asked to sign in with between the two parts of a phrase of
+// one language (language_words.h sign_in_openers, sign_in_closers: "kannst
+// du dich mit 4829 anmelden?", "kun je met 4829 inloggen?", "can you use
+// 4829 to sign in?"): 4 to 10 digits right after the opener, the closer
+// after them with at most a few words between, none with a digit and no
+// mark that ends a clause ("mit 4829 im Portal anmelden").
+void add_signed_in_between(const std::vector<std::string>& lines, std::vector<std::string>& codes) {
+  constexpr int kWordsBetween = 3;
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto whole_at = [](std::string_view t, std::size_t at, std::string_view phrase) {
+    return t.compare(at, phrase.size(), phrase) == 0 &&
+           (at + phrase.size() >= t.size() || !is_word_char(text::decode_at(t, at + phrase.size()).value));
+  };
+  for (const std::string& line : lines) {
+    const text::FoldedText folded = text::fold_text(line);
+    const std::string_view t = folded.text;
+    for (const LanguageWords* language : language_tables()) {
+      // Whether a closer of the language follows from `at`, at most a few
+      // words between, none with a digit, spaces alone parting them.
+      const auto closed_after = [&](std::size_t at) {
+        for (int between = 0; between <= kWordsBetween; ++between) {
+          const std::size_t word = at;
+          while (at < t.size() && t[at] == ' ') ++at;
+          if (at == word && between > 0) return false;
+          if (std::any_of(language->sign_in_closers.begin(), language->sign_in_closers.end(),
+                          [&](std::string_view closer) { return whole_at(t, at, closer); })) {
+            return true;
+          }
+          const std::size_t start = at;
+          while (at < t.size() && is_word_char(text::decode_at(t, at).value)) {
+            if (digit(t[at])) return false;
+            at += text::decode_at(t, at).length;
+          }
+          if (at == start) return false;
+        }
+        return false;
+      };
+      for (const std::string_view opener : language->sign_in_openers) {
+        for (std::size_t found = t.find(opener); found != std::string_view::npos; found = t.find(opener, found + 1)) {
+          if (found > 0 && is_word_char(text::decode_before(t, found).value)) continue;
+          std::size_t at = found + opener.size();
+          if (at >= t.size() || t[at] != ' ') continue;
+          while (at < t.size() && t[at] == ' ') ++at;
+          std::size_t end = at;
+          while (end < t.size() && digit(t[end])) ++end;
+          const bool number = end - at >= kShortestCode && end - at <= kLongestCode &&
+                              (end >= t.size() || !is_word_char(text::decode_at(t, end).value));
+          if (number && closed_after(end)) codes.emplace_back(t.substr(at, end - at));
         }
       }
     }
@@ -789,6 +963,7 @@ struct GroupedCode {
   std::string value;
   std::vector<std::size_t> starts;
   std::size_t offset = 0;  // where it begins in the text
+  std::size_t end = 0;     // and where it ends
 };
 
 std::vector<GroupedCode> grouped_codes(std::string_view text) {
@@ -817,6 +992,7 @@ std::vector<GroupedCode> grouped_codes(std::string_view text) {
       if (group_end - pos != length || alnum_at(text, group_end) != '\0') break;
       code.starts.push_back(code.value.size());
       code.value.append(text.substr(pos, group_end - pos));
+      code.end = group_end;
       if (group_end >= text.size()) break;
       const text::Scalar next = text::decode_at(text, group_end);
       const bool parts = is_hyphen(next.value) || next.value == U' ';
@@ -880,7 +1056,7 @@ struct Seen {
 
 Seen seen_of(const MailMessage& message) {
   Seen seen;
-  seen.lines = laid_out(as_seen(mail_text(message)));
+  seen.lines = laid_out(latin_in_codes(as_seen(mail_text(message))));
   for (const std::string& line : seen.lines) {
     if (!seen.text.empty()) seen.text.push_back('\n');
     seen.text.append(line);
@@ -983,18 +1159,29 @@ std::vector<std::string> withheld_codes(const MailMessage& message) {
     const auto first = std::lower_bound(prepared.tokens.begin(), prepared.tokens.end(), whole.offset,
                                         [](const CodeToken& token, std::size_t at) { return token.source_offset < at; });
     if (first == prepared.tokens.end() || first->source_offset != whole.offset) continue;
-    if (named_right_before(prepared, first->offset) && !other_kind_at(prepared, *first) &&
-        !reference_right_before(prepared, first->offset)) {
-      add_once(codes, seen, whole.value);
-    }
+    if (other_kind_at(prepared, *first) || reference_right_before(prepared, first->offset)) continue;
+    // Or opening its clause right before its label, a mark that parts
+    // fields between ("Nordvik: JRWT-EZZY-6C2Z · U kode is").
+    const std::size_t length = prepared.folded.folded_offset(whole.end) - first->offset;
+    const bool opens_clause = !codes_of_a_kind && begins_clause_before_code_label(prepared, first->offset, length) &&
+                              !is_order_number(prepared, first->offset, length);
+    if (named_right_before(prepared, first->offset) || opens_clause) add_once(codes, seen, whole.value);
   }
   // A word of capitals is a code right after its keyword, link words
-  // between ("Votre code de vérification est KWPRTS", "验证码是 CSUM");
-  // right before one only in a mail that labels no code with digits ("QXRTPL
-  // is your code"; not the brand of "Your LUMORA one-time code is 482913").
+  // between ("Votre code de vérification est KWPRTS", "验证码是 CSUM"), or
+  // alone on the line under it ("验证码:" over "CSUM"), whatever number
+  // another line gives; right
+  // before one only in a mail that labels no code with digits ("QXRTPL is
+  // your code"; not the brand of "Your LUMORA one-time code is 482913").
   const bool labels_digits = !codes.empty();
   for (const CodeToken* token : capitals) {
-    if (keyword_right_before(prepared, token->offset) ||
+    const std::size_t line_start = seen_text.rfind('\n', token->source_offset == 0 ? 0 : token->source_offset - 1);
+    const std::size_t line_end = seen_text.find('\n', token->source_offset);
+    const std::size_t from = token->source_offset == 0 || line_start == std::string::npos ? 0 : line_start + 1;
+    const std::size_t to = line_end == std::string::npos ? seen_text.size() : line_end;
+    const bool alone = text::trim(std::string_view(seen_text).substr(from, to - from)) ==
+                       std::string_view(seen_text).substr(token->source_offset, token->source_length);
+    if (keyword_right_before(prepared, token->offset) || (alone && keyword_adjacent_before(prepared, token->offset)) ||
         (!labels_digits && is_keyword_adjacent(prepared, token->offset, token->length))) {
       add_once(codes, seen, token->value);
     }
@@ -1005,6 +1192,7 @@ std::vector<std::string> withheld_codes(const MailMessage& message) {
   std::vector<std::string> secrets;
   add_secrets(lines, false, secrets);
   add_secrets(lines, true, secrets);
+  add_signed_in_between(lines, secrets);
   add_sender_codes(spoken::sender_name(message.from), seen_text, secrets);
   for (std::string& secret : secrets) add_once(codes, seen, std::move(secret));
   std::vector<std::string> closing;

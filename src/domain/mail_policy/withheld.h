@@ -15,7 +15,9 @@
 // around it ("482 - 913") are read as hyphened, three pairs so parted
 // ("79  –  31  –  47"), or hyphened where no date reading holds them
 // ("79-31-47"), as one code; marker lines and list bullets are left out.
-// Digits of any script or drawn otherwise ("⑧④⑧⑦") are read as digits.
+// Digits of any script or drawn otherwise ("⑧④⑧⑦") are read as digits,
+// and a Cyrillic or Greek capital drawn as a Latin one as that letter in a
+// word of capitals and digits ("Х7Q2ZК9").
 // A code is then a code-like token (code_text.h) that a code keyword labels
 // (labelled_code.h) or the word for a code names (code_words.h) where it
 // stands, or that opens a clause going on to speak of a code ("…登录,
@@ -26,18 +28,25 @@
 // after the colon), and every code of a list of three or more one code a
 // line of one length where one of them is withheld ("1942-1788" beside
 // "1687-9800"); a number of digits after what asks to sign in with it
-// ("log in with 482913", language_words.h sign_in_phrases); and the one
+// ("log in with 482913", language_words.h sign_in_phrases) or between the
+// parts of such a phrase ("kannst du dich mit 4829 im Portal anmelden?",
+// "use 482913 to sign in": sign_in_openers, sign_in_closers); and the one
 // code that closes a line after a clause that speaks of a code and
 // ends in a colon or a question mark ("can you sign in with this code
 // before 10? 482913"). A code written in three groups or more
 // ("4829-13A7-BB21") is withheld whole where a piece of it is read as one,
-// or where its label stands right before it ("码: XRXL-9B2K-NMKC").
+// or where its label stands right before it ("码: XRXL-9B2K-NMKC") or right
+// after it opening its clause, a mark that parts fields or a link phrase
+// between ("Nordvik: JRWT-EZZY-6C2Z · U kode is").
 // A word of capitals is one right after its keyword, link words between
 // ("Votre code de vérification est KWPRTS"), and right before one only in
 // a mail that labels no code with digits. A secret's value after its label (a PIN, a temporary
 // password: language_words.h secret_labels), or right before it opening
 // its clause, a mark that parts fields between and the label giving none
-// of its own ("Nordvik: 4SLV · PIN-код"), is withheld as a code is, and
+// of its own ("Nordvik: 4SLV · PIN-код", "Nordvik: 4SLV – PIN-код"), is
+// withheld as a code is; a temporary password's value may hold a
+// password's symbols or be words joined by hyphens ("x7#Kq!9z",
+// "correct-horse-battery"), after a password's label only; and
 // so is a code in the sender's display name (spoken::is_code_in_name: "482913
 // Velmora", "X7Q2ZK Velmora") of a mail that speaks of a code. Each
 // token is judged by the words beside it: no price or number of another

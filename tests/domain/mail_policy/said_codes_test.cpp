@@ -57,7 +57,12 @@ TEST(SaidSpans, MaskACodeInEveryFormAndNothingElse) {
        "the code is ••••••."},
       {"a grouped code split otherwise in an answer", "the code is SZZTXL\u2013C49QQG.", {"SZZTXLC49QQG"},
        "the code is ••••••."},
+      {"a password's symbols between its letters and digits", "temporary password: x7#Kq!9z, or X7#KQ!9Z", {"x7Kq9z"},
+       "temporary password: ••••••, or ••••••"},
+      {"words joined by hyphens", "use correct-horse-battery or correct horse battery", {"correcthorsebattery"},
+       "use •••••• or ••••••"},
       // Nothing that is no code.
+      {"symbols with spaces beside them", "4829 # 13 and 4829#  13", {"482913"}, "4829 # 13 and 4829#  13"},
       {"a longer number holding it", "Order 14829137 shipped", {"482913"}, "Order 14829137 shipped"},
       {"a word holding its letters", "see XABCDY and ABCD", {"ABCD"}, "see XABCDY and ••••••"},
       {"the brand beside it", "Your LUMORA one-time code is 482913", {"482913"},

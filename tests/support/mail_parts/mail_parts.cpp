@@ -471,6 +471,33 @@ PartText part_text(const Words& w, Part part, std::uint32_t choice, std::string_
   return {};
 }
 
+// A colleague's sentence asking to sign in with `code`, in the word orders
+// of `lang` (English where the generator writes none of its own): the
+// phrase before the number, or the number between the phrase's parts.
+std::string sign_in_sentence(std::string_view lang, std::uint32_t choice, const std::string& code) {
+  static const std::map<std::string_view, std::array<std::string_view, 3>> sentences = {
+      {"en", {"Can you log in with {} and check the report?", "Could you use {} to sign in before 10?",
+              "Please sign in with {} today."}},
+      {"de", {"Kannst du dich mit {} im Portal anmelden und den Bericht prüfen?", "Melde dich mit {} an und prüfe den Bericht.",
+              "Du kannst dich mit {} einloggen."}},
+      {"nl", {"Kun je met {} inloggen en het rapport bekijken?", "Log in met {} en bekijk het rapport.",
+              "Je kunt met {} in het portaal aanmelden."}},
+      {"fr", {"Peux-tu te connecter avec {} et vérifier le rapport ?", "Utilise {} pour te connecter avant 10 h.",
+              "Connecte-toi avec {} aujourd'hui."}},
+      {"es", {"¿Puedes iniciar sesión con {} y revisar el informe?", "Usa {} para iniciar sesión antes de las 10.",
+              "Entra con {} hoy."}},
+      {"it", {"Puoi accedere con {} e controllare il report?", "Usa {} per accedere prima delle 10.",
+              "Accedi con {} oggi."}},
+      {"pt", {"Você pode entrar com {} e verificar o relatório?", "Use {} para entrar antes das 10.",
+              "Faça login com {} hoje."}},
+  };
+  const auto found = sentences.find(lang);
+  const auto& each = found == sentences.end() ? sentences.at("en") : found->second;
+  std::string sentence(each[choice % each.size()]);
+  sentence.replace(sentence.find("{}"), 2, code);
+  return sentence;
+}
+
 // A paragraph of lines; `code` marks the one that holds the code.
 struct Paragraph {
   std::vector<std::string> lines;
@@ -547,7 +574,8 @@ rc::Gen<Recipe> recipes() {
                                             CodePlace::backup_list, CodePlace::subject_only, CodePlace::in_link,
                                             CodePlace::quoted_reply, CodePlace::after_reference,
                                             CodePlace::label_cell, CodePlace::other_brand_line,
-                                            CodePlace::sender_name, CodePlace::linked_sentence)),
+                                            CodePlace::sender_name, CodePlace::linked_sentence,
+                                            CodePlace::sign_in_phrase)),
       gen::set(&Recipe::label, gen::element(Label::keyword, Label::code_word, Label::unknown_word,
                                             Label::entity_split, Label::soft_hyphen_split, Label::zwsp_split,
                                             Label::secret)),
@@ -573,6 +601,13 @@ Composed compose(const Recipe& recipe) {
     r.label = Label::keyword;
     if (r.place != CodePlace::own_line && r.place != CodePlace::in_sentence) r.place = CodePlace::linked_sentence;
   }
+  // A colleague asks to sign in with a number of digits, its own words
+  // its label.
+  if (r.place == CodePlace::sign_in_phrase) {
+    r.form = CodeForm::plain;
+    r.label = Label::keyword;
+    r.code_length = std::min<std::size_t>(r.code_length, 10);
+  }
   Composed out;
   const Words w = words_of(r.language);
   out.lang = w.lang;
@@ -586,7 +621,8 @@ Composed compose(const Recipe& recipe) {
   out.brand = std::string(kBrands[r.choice % kBrands.size()]);
   const std::string name(kNames[r.choice % kNames.size()]);
   out.keep.push_back(out.brand);
-  const bool person = std::find(r.parts.begin(), r.parts.end(), Part::person_request) != r.parts.end();
+  const bool person = std::find(r.parts.begin(), r.parts.end(), Part::person_request) != r.parts.end() ||
+                      (r.has_code && r.place == CodePlace::sign_in_phrase);
   out.from_a_person = person;
   out.message.uid = 1;
   out.message.from = person ? name + " Berg <" + "anna.berg@example.org>"
@@ -754,6 +790,9 @@ Composed compose(const Recipe& recipe) {
         if (html_code_form) code_paragraph.lines = {label + ":", value_line};
         break;
       }
+      case CodePlace::sign_in_phrase:
+        code_paragraph.lines = {sign_in_sentence(w.lang, r.choice, first_written)};
+        break;
       case CodePlace::backup_list:
         // A plural label where the mail's language has one.
         if (w.lang == "en" && r.choice % 2 == 0) code_paragraph.lines.push_back("Backup codes:");
@@ -1052,6 +1091,7 @@ std::string_view name_of(CodePlace place) {
     case CodePlace::after_reference: return "after_reference";
     case CodePlace::label_cell: return "label_cell";
     case CodePlace::linked_sentence: return "linked_sentence";
+    case CodePlace::sign_in_phrase: return "sign_in_phrase";
   }
   return "?";
 }

@@ -18,7 +18,8 @@
 // sentence, the subject, the greeting's paragraph, a line that opens with
 // the sender's name or another brand's, a reference line, the closing
 // block, a heading, a list of backup codes, the sender's display name,
-// after its keyword and a link word),
+// after its keyword and a link word, a colleague's sentence asking to sign
+// in with it),
 // under a label of the tables, a word no table holds or a secret's label (a
 // PIN, a temporary password), and its signature, reference and footer lines.
 // `compose` makes the mail of a recipe and its ground truth (`Composed`):
@@ -85,6 +86,8 @@ enum class CodePlace {
   other_brand_line,    // a line that opens with a brand not the sender's ("Velmora: 482913 is your code")
   sender_name,         // in the sender's display name ("482913 Lumora") and after its label
   linked_sentence,     // after its keyword and a link word ("Votre code de vérification est KWPRTS.")
+  sign_in_phrase,      // a colleague's sentence asking to sign in with it, in its language's word orders
+                       // ("kannst du dich mit 482913 im Portal anmelden?", "Use 482913 to sign in")
 };
 // What labels the code: a code keyword of the language, its word for a
 // code, a word no table holds, or a keyword split by an HTML entity, a soft

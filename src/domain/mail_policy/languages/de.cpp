@@ -20,6 +20,8 @@ constexpr std::string_view kOrderKeywords[] = {"bestellnummer", "auftragsnummer"
 constexpr std::string_view kLinkPhrases[] = {"ist ihr", "ist dein"};
 constexpr std::string_view kSecretLabels[] = {"pin", "temporäres passwort", "vorläufiges passwort", "temporäres kennwort", "vorläufiges kennwort"};
 constexpr std::string_view kSignInPhrases[] = {"anmelden mit", "einloggen mit", "melde dich mit", "melden sie sich mit"};
+constexpr std::string_view kSignInOpeners[] = {"mit"};
+constexpr std::string_view kSignInClosers[] = {"anmelden", "einloggen", "anzumelden", "einzuloggen"};
 constexpr std::string_view kValidityMarkers[] = {"gültig", "verfällt", "läuft", "gilt"};
 constexpr DurationUnit kDurationUnits[] = {{"minuten", 60},  {"sekunden", 1},  {"sekunde", 1},  {"stunden", 3600},
                                            {"stunde", 3600}, {"tagen", 86400}, {"tage", 86400}, {"tag", 86400}};
@@ -181,6 +183,8 @@ constinit const LanguageWords kGerman{.tag = "de",
                                       .link_phrases = kLinkPhrases,
                                       .secret_labels = kSecretLabels,
                                       .sign_in_phrases = kSignInPhrases,
+                                      .sign_in_openers = kSignInOpeners,
+                                      .sign_in_closers = kSignInClosers,
                                       .validity_markers = kValidityMarkers,
                                       .duration_units = kDurationUnits,
                                       .notice_keywords = kNoticeKeywords,

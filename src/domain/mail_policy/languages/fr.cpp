@@ -24,6 +24,8 @@ constexpr std::string_view kOrderKeywords[] = {"numéro de commande", "numéro d
 constexpr std::string_view kLinkPhrases[] = {"est votre", "est ton"};
 constexpr std::string_view kSecretLabels[] = {"code pin", "pin", "mot de passe temporaire", "mot de passe provisoire"};
 constexpr std::string_view kSignInPhrases[] = {"connectez-vous avec", "vous connecter avec", "connecte-toi avec", "te connecter avec"};
+constexpr std::string_view kSignInOpeners[] = {"utilise", "utilisez"};
+constexpr std::string_view kSignInClosers[] = {"pour te connecter", "pour vous connecter", "pour se connecter"};
 constexpr std::string_view kValidityMarkers[] = {"valable", "valide", "expire"};
 constexpr DurationUnit kDurationUnits[] = {{"secondes", 1}, {"seconde", 1},   {"heures", 3600},
                                            {"heure", 3600}, {"jours", 86400}, {"jour", 86400}};
@@ -179,6 +181,8 @@ constinit const LanguageWords kFrench{.tag = "fr",
                                       .link_phrases = kLinkPhrases,
                                       .secret_labels = kSecretLabels,
                                       .sign_in_phrases = kSignInPhrases,
+                                      .sign_in_openers = kSignInOpeners,
+                                      .sign_in_closers = kSignInClosers,
                                       .validity_markers = kValidityMarkers,
                                       .duration_units = kDurationUnits,
                                       .notice_keywords = kNoticeKeywords,

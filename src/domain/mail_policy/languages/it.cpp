@@ -18,6 +18,8 @@ constexpr std::string_view kOrderKeywords[] = {"numero d'ordine", "numero ordine
 constexpr std::string_view kLinkPhrases[] = {"è il tuo"};
 constexpr std::string_view kSecretLabels[] = {"pin", "codice pin", "password temporanea", "password provvisoria"};
 constexpr std::string_view kSignInPhrases[] = {"accedi con", "accedere con"};
+constexpr std::string_view kSignInOpeners[] = {"usa", "usate", "utilizza", "utilizzi"};
+constexpr std::string_view kSignInClosers[] = {"per accedere", "per entrare"};
 constexpr std::string_view kValidityMarkers[] = {"valido", "valida", "scade tra", "scadrà"};
 constexpr DurationUnit kDurationUnits[] = {{"minuti", 60}, {"secondi", 1},    {"secondo", 1},   {"ore", 3600},
                                            {"ora", 3600},  {"giorni", 86400}, {"giorno", 86400}};
@@ -143,6 +145,8 @@ constinit const LanguageWords kItalian{.tag = "it",
                                        .link_phrases = kLinkPhrases,
                                        .secret_labels = kSecretLabels,
                                        .sign_in_phrases = kSignInPhrases,
+                                       .sign_in_openers = kSignInOpeners,
+                                       .sign_in_closers = kSignInClosers,
                                        .validity_markers = kValidityMarkers,
                                        .duration_units = kDurationUnits,
                                        .notice_keywords = kNoticeKeywords,
