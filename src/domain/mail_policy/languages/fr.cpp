@@ -167,6 +167,10 @@ constexpr std::string_view kReaderConditions[] = {"si c'était vous", "si c'est 
                                                    "si vous avez reçu ce message", "si vous lisez ce message"};
 constexpr std::string_view kConditionJoins[] = {"et"};
 
+constexpr std::string_view kQuestionWords[] = {"est-ce", "a-t-il", "a-t-elle", "avez-vous", "as-tu"};
+
+constexpr std::string_view kPaymentEvents[] = {"remboursement", "remboursé", "remboursée", "crédité", "créditée", "refusé", "refusée"};
+
 }  // namespace
 
 constinit const LanguageWords kFrench{.tag = "fr",
@@ -181,6 +185,7 @@ constinit const LanguageWords kFrench{.tag = "fr",
                                       .sign_in_phrases = kSignInPhrases,
                                       .validity_markers = kValidityMarkers,
                                       .duration_units = kDurationUnits,
+                                      .payment_events = kPaymentEvents,
                                       .notice_keywords = kNoticeKeywords,
                                       .event_subjects = kEventSubjects,
                                       .event_auxiliaries = kEventAuxiliaries,
@@ -189,6 +194,7 @@ constinit const LanguageWords kFrench{.tag = "fr",
                                       .event_conditions = kEventConditions,
                                       .reader_conditions = kReaderConditions,
                                       .condition_joins = kConditionJoins,
+                                      .question_words = kQuestionWords,
                                       .safety_headings = kSafetyHeadings,
                                       .request_phrases = kRequestPhrases,
                                       .greetings = kGreetings,

@@ -131,6 +131,8 @@ constexpr std::string_view kEventVerbs[] = {"modificata", "modificato", "cambiat
 constexpr std::string_view kEventNegations[] = {"non", "mai"};
 constexpr std::string_view kEventConditions[] = {"una volta", "dopo", "quando", "prima", "se"};
 
+constexpr std::string_view kPaymentEvents[] = {"rimborso", "rimborsato", "rimborsata", "restituito", "restituita", "accreditato", "rifiutato", "rifiutata"};
+
 }  // namespace
 
 constinit const LanguageWords kItalian{.tag = "it",
@@ -145,6 +147,7 @@ constinit const LanguageWords kItalian{.tag = "it",
                                        .sign_in_phrases = kSignInPhrases,
                                        .validity_markers = kValidityMarkers,
                                        .duration_units = kDurationUnits,
+                                       .payment_events = kPaymentEvents,
                                        .notice_keywords = kNoticeKeywords,
                                        .event_subjects = kEventSubjects,
                                        .event_auxiliaries = kEventAuxiliaries,

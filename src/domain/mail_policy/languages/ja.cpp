@@ -117,6 +117,8 @@ constexpr std::string_view kEventConditions[] = {"もし", "場合", "次第", "
 
 constexpr std::string_view kCurrencyWords[] = {"円"};
 
+constexpr std::string_view kPaymentEvents[] = {"返金", "払い戻し", "拒否"};
+
 }  // namespace
 
 constinit const LanguageWords kJapanese{.tag = "ja",
@@ -130,6 +132,7 @@ constinit const LanguageWords kJapanese{.tag = "ja",
                                         .validity_markers = kValidityMarkers,
                                         .duration_units = kDurationUnits,
                                         .currency_words = kCurrencyWords,
+                                        .payment_events = kPaymentEvents,
                                         .notice_keywords = kNoticeKeywords,
                                         .event_subjects = kEventSubjects,
                                         .event_verbs = kEventVerbs,

@@ -86,6 +86,8 @@ constexpr std::string_view kEventConditions[] = {"만약", "경우", "후에", "
 
 constexpr std::string_view kCurrencyWords[] = {"원"};
 
+constexpr std::string_view kPaymentEvents[] = {"환불", "거절"};
+
 }  // namespace
 
 constinit const LanguageWords kKorean{.tag = "ko",
@@ -100,6 +102,7 @@ constinit const LanguageWords kKorean{.tag = "ko",
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
                                       .currency_words = kCurrencyWords,
+                                      .payment_events = kPaymentEvents,
                                       .notice_keywords = kNoticeKeywords,
                                       .event_subjects = kEventSubjects,
                                       .event_verbs = kEventVerbs,

@@ -151,6 +151,8 @@ constexpr std::string_view kEventVerbs[] = {"alterada", "alterado", "modificada"
 constexpr std::string_view kEventNegations[] = {"não", "nunca"};
 constexpr std::string_view kEventConditions[] = {"assim que", "depois", "quando", "antes", "se"};
 
+constexpr std::string_view kPaymentEvents[] = {"reembolso", "reembolsado", "reembolsada", "devolvido", "devolvida", "estorno", "estornado", "recusado", "recusada"};
+
 }  // namespace
 
 constinit const LanguageWords kPortuguese{.tag = "pt",
@@ -164,6 +166,7 @@ constinit const LanguageWords kPortuguese{.tag = "pt",
                                           .secret_labels = kSecretLabels,
                                           .sign_in_phrases = kSignInPhrases,
                                           .duration_units = kDurationUnits,
+                                          .payment_events = kPaymentEvents,
                                           .notice_keywords = kNoticeKeywords,
                                           .event_subjects = kEventSubjects,
                                           .event_auxiliaries = kEventAuxiliaries,
