@@ -148,8 +148,9 @@ struct LanguageWords {
   std::span<const std::string_view> condition_joins;
   // What makes a clause a question whatever marks end it: a word that
   // opens it before its subject ("was", "has", "wurde", "er") or, in a
-  // script written without spaces, a question particle anywhere in it
-  // ("吗", "是否"); "¿" in any language. A clause that ends with "?!" or
+  // script written without spaces, a question ending anywhere in it ("吗",
+  // "是否", "ましたか", "습니까"), or an inverted pronoun ("-t-il");
+  // "¿" in any language. A clause that ends with "?!" or
   // "!?" and holds none is an exclamation over a statement ("Your password
   // has been reset?!"), not a question (notice.h asks_question).
   std::span<const std::string_view> question_words;

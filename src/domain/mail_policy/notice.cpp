@@ -401,7 +401,8 @@ bool is_exclamation_mark(char32_t c) { return c == U'!' || c == U'！'; }
 
 // Whether the words of a clause make it a question (language_words.h
 // question_words): "¿", a word that opens it before its subject, or a
-// particle of a script written without spaces anywhere in it.
+// particle of a script written without spaces or an inverted pronoun
+// ("-t-il") anywhere in it.
 bool worded_as_question(std::string_view clause) {
   if (clause.find("¿") != std::string_view::npos) return true;
   const std::string folded = text::fold_text(clause).text;
@@ -411,7 +412,7 @@ bool worded_as_question(std::string_view clause) {
   }
   const std::string_view rest = std::string_view(folded).substr(start);
   for (const std::string_view word : words().question_words) {
-    if (joined_script(word)) {
+    if (joined_script(word) || word.starts_with('-')) {
       if (rest.find(word) != std::string_view::npos) return true;
     } else if (rest.starts_with(word) &&
                (word.size() == rest.size() || !text::is_alphanumeric(text::decode_at(rest, word.size()).value))) {

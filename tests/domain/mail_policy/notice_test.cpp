@@ -198,6 +198,10 @@ TEST(HasSubstantiveNotice, CountsNoQuestionAndNoConditionalVerb) {
       {"Er adgangskoden blevet ændret?!", false},
       {"您的密码是否已被修改？！", false},
       {"¡¿Se ha cambiado la contraseña de tu cuenta?!", false},
+      {"パスワードが変更されましたか？！", false},
+      {"비밀번호가 변경되었습니까?!", false},
+      {"Votre mot de passe a-t-il été modifié ?!", false},
+      {"Votre mot de passe a été modifié ?!", true},
   });
 }
 

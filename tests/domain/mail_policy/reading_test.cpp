@@ -150,8 +150,13 @@ TEST(MailReading, TakesAQuoteOnlyWhereTheMailSaysMoreThanItsCode) {
        "Refund: £49.90 returned to your card.", true},
       {"Twój kod", "Dzień dobry,\n\nZwrot: 49,90 zł zwrócono na Twoją kartę.\n\nTwój kod: 551335\n\nZespół Example",
        "Zwrot: 49,90 zł zwrócono na Twoją kartę.", true},
-      {"您的 Example 验证码", "您好，\n\n金额：49.90 元，已退回您的银行卡。\n\n请输入代码 551337 继续。\n\nExample 团队",
-       "金额：49.90 元，已退回您的银行卡。", true},
+      {"您的 Example 验证码", "您好，\n\n退款：49.90 元，已退回您的银行卡。\n\n请输入代码 551337 继续。\n\nExample 团队",
+       "退款：49.90 元，已退回您的银行卡。", true},
+      // A clause after the amount that only speaks of refunds is none.
+      {"Your code", "Hi,\n\nTotal: £49.90, returned items not included.\n\nYour code: 551340\n\nThe Example Team",
+       "Total: £49.90, returned items not included.", false},
+      {"Your code", "Hi,\n\nPrice: €9.99 a month, refund within 14 days.\n\nYour code: 551341\n\nThe Example Team",
+       "Price: €9.99 a month, refund within 14 days.", false},
       // A question reports nothing done; the statement does.
       {"Din kode", "Hej,\n\nEr adgangskoden blevet ændret? Bekræft det med koden nedenfor.\n\nDin sikkerhedskode: "
        "551326\n\nExample-teamet",

@@ -204,7 +204,7 @@ inline const std::vector<Tongue>& tongues() {
       } else if (t.lang == "fr") {
         t.event_on_amount_line = "Remboursement : 49,90 € remboursé sur votre carte.";
       } else if (t.lang == "zh-Hans") {
-        t.event_on_amount_line = "金额：49.90 元，已退回您尾号 4417 的银行卡。";
+        t.event_on_amount_line = "退款：49.90 元，已退回您尾号 4417 的银行卡。";
       }
     }
     return all;

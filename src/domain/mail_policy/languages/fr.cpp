@@ -167,7 +167,7 @@ constexpr std::string_view kReaderConditions[] = {"si c'était vous", "si c'est 
                                                    "si vous avez reçu ce message", "si vous lisez ce message"};
 constexpr std::string_view kConditionJoins[] = {"et"};
 
-constexpr std::string_view kQuestionWords[] = {"est-ce", "a-t-il", "a-t-elle", "avez-vous", "as-tu"};
+constexpr std::string_view kQuestionWords[] = {"est-ce", "avez-vous", "as-tu", "-t-il", "-t-elle", "-t-on"};
 
 constexpr std::string_view kPaymentEvents[] = {"remboursement", "remboursé", "remboursée", "crédité", "créditée", "refusé", "refusée"};
 

@@ -119,6 +119,8 @@ constexpr std::string_view kCurrencyWords[] = {"円"};
 
 constexpr std::string_view kPaymentEvents[] = {"返金", "払い戻し", "拒否"};
 
+constexpr std::string_view kQuestionWords[] = {"ましたか", "ですか", "ますか", "でしたか"};
+
 }  // namespace
 
 constinit const LanguageWords kJapanese{.tag = "ja",
@@ -137,6 +139,7 @@ constinit const LanguageWords kJapanese{.tag = "ja",
                                         .event_subjects = kEventSubjects,
                                         .event_verbs = kEventVerbs,
                                         .event_conditions = kEventConditions,
+                                        .question_words = kQuestionWords,
                                         .safety_headings = kSafetyHeadings,
                                         .advice_phrases = kAdvicePhrases,
                                         .request_phrases = kRequestPhrases,

@@ -88,6 +88,8 @@ constexpr std::string_view kCurrencyWords[] = {"원"};
 
 constexpr std::string_view kPaymentEvents[] = {"환불", "거절"};
 
+constexpr std::string_view kQuestionWords[] = {"습니까", "었나요", "였나요"};
+
 }  // namespace
 
 constinit const LanguageWords kKorean{.tag = "ko",
@@ -107,6 +109,7 @@ constinit const LanguageWords kKorean{.tag = "ko",
                                       .event_subjects = kEventSubjects,
                                       .event_verbs = kEventVerbs,
                                       .event_conditions = kEventConditions,
+                                      .question_words = kQuestionWords,
                                       .request_phrases = kRequestPhrases,
                                       .digit_words = kDigitWords};
 
