@@ -5,8 +5,9 @@
 // "https://", "http://" or "mailto:" up to white space, '"', '<' or '>');
 // pieces of white space only are dropped. `speech_parts` packs whole
 // sentences into parts of at most `max_chars` characters (a longer sentence
-// is a part of its own), refusing a sentence over 10,000 characters and
-// more than 32 parts. `chunks` cuts a text into chunks of at most
+// is a part of its own; two that only a dropped piece parted are kept apart
+// by a space unless the first ends with a CJK stop), refusing a sentence
+// over 10,000 characters and more than 32 parts. `chunks` cuts a text into chunks of at most
 // `max_bytes` (at least 256): the cut goes after the last line feed, ";" or
 // CJK stop in the last third of the chunk, never inside a link, and each
 // chunk carries up to 180 bytes of its neighbours as context.

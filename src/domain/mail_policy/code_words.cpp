@@ -1023,6 +1023,19 @@ bool tells_amount(std::string_view folded) {
   return false;
 }
 
+bool tells_payment_event(std::string_view folded) {
+  for (const std::string_view word : words().payment_events) {
+    const bool joined = is_joined_word(word);
+    for (std::size_t at = folded.find(word); at != std::string_view::npos; at = folded.find(word, at + 1)) {
+      const std::size_t end = at + word.size();
+      if (!joined && at > 0 && text::is_alphanumeric(text::decode_before(folded, at).value)) continue;
+      if (!joined && end < folded.size() && text::is_alphanumeric(text::decode_at(folded, end).value)) continue;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool sentence_tells_price(const CodeText& text, std::size_t offset, std::size_t length) {
   const std::string_view token = std::string_view(text.folded.text).substr(offset, length);
   const bool letters = std::any_of(token.begin(), token.end(), [](char c) { return c >= 'a' && c <= 'z'; });

@@ -161,6 +161,10 @@ bool tells_share(std::string_view folded);
 // a number and a currency's word after it ("49.90 元", "120 kr", language_words.h
 // currency_words).
 bool tells_amount(std::string_view folded);
+// Whether it tells what was done with a payment beyond paying it: a
+// refund, a return, a charge turned down (language_words.h payment_events,
+// whole words).
+bool tells_payment_event(std::string_view folded);
 
 // Whether `lowered` (folded) ends with the word for a code, or begins with
 // it after white space: what stands before or after a masked code that

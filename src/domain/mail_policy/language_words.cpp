@@ -73,11 +73,13 @@ const AllWords& words() {
     merge(out.bare_time_units, &LanguageWords::bare_time_units);
     merge(out.duration_units, &LanguageWords::duration_units);
     merge(out.currency_words, &LanguageWords::currency_words);
+    merge(out.payment_events, &LanguageWords::payment_events);
     merge(out.conditional_words, &LanguageWords::conditional_words);
     merge(out.expired_statements, &LanguageWords::expired_statements);
     merge(out.notice_keywords, &LanguageWords::notice_keywords);
     merge(out.reader_conditions, &LanguageWords::reader_conditions);
     merge(out.condition_joins, &LanguageWords::condition_joins);
+    merge(out.question_words, &LanguageWords::question_words);
     merge(out.notice_headings, &LanguageWords::notice_headings);
     merge(out.safety_headings, &LanguageWords::safety_headings);
     merge(out.advice_phrases, &LanguageWords::advice_phrases);

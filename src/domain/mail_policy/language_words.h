@@ -111,6 +111,13 @@ struct LanguageWords {
   // "49,90 zł"), as fold_text leaves them; a currency sign ("£", "€") needs
   // none.
   std::span<const std::string_view> currency_words;
+  // What a label line with an amount tells was done with the money beyond
+  // paying it: a refund, a return, a reversal, a charge turned down
+  // ("Refund: 49,90 zł returned to your card", "退款", "erstattet"), as
+  // fold_text leaves them; whole words (anywhere in a script written without
+  // spaces). Such a line reports an event; one that says only what a payment
+  // is ("Total: 49,90 zł, paid by card") does not (reading.h).
+  std::span<const std::string_view> payment_events;
   // What makes a line about an expired code conditional ("如果", "if ").
   std::span<const std::string_view> conditional_words;
   // What says that a code has expired.
@@ -147,6 +154,14 @@ struct LanguageWords {
   // "并且"): "If this was you and your password has been reset, ignore
   // this" conditions the event as well.
   std::span<const std::string_view> condition_joins;
+  // What makes a clause a question whatever marks end it: a word that
+  // opens it before its subject ("was", "has", "wurde", "er") or, in a
+  // script written without spaces, a question ending anywhere in it ("吗",
+  // "是否", "ましたか", "습니까"), or an inverted pronoun ("-t-il");
+  // "¿" in any language. A clause that ends with "?!" or
+  // "!?" and holds none is an exclamation over a statement ("Your password
+  // has been reset?!"), not a question (notice.h asks_question).
+  std::span<const std::string_view> question_words;
   // The notice keywords that only head a notice, naming its kind and not
   // what happened ("Security alert: ..."): one counts by what its sentence
   // says beside it (notice.h).
@@ -218,11 +233,13 @@ struct AllWords {
   std::vector<std::string_view> bare_time_units;
   std::vector<DurationUnit> duration_units;
   std::vector<std::string_view> currency_words;
+  std::vector<std::string_view> payment_events;
   std::vector<std::string_view> conditional_words;
   std::vector<std::string_view> expired_statements;
   std::vector<std::string_view> notice_keywords;
   std::vector<std::string_view> reader_conditions;
   std::vector<std::string_view> condition_joins;
+  std::vector<std::string_view> question_words;
   std::vector<std::string_view> notice_headings;
   std::vector<std::string_view> safety_headings;
   std::vector<std::string_view> advice_phrases;

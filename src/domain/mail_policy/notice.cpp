@@ -394,19 +394,66 @@ bool tells_conditioned_event(std::string_view clause) {
   return false;
 }
 
+namespace {
+
+bool is_question_mark(char32_t c) { return c == U'?' || c == U'？'; }
+bool is_exclamation_mark(char32_t c) { return c == U'!' || c == U'！'; }
+
+// Whether the words of a clause make it a question (language_words.h
+// question_words): "¿", a word that opens it before its subject, or a
+// particle of a script written without spaces or an inverted pronoun
+// ("-t-il") anywhere in it.
+bool worded_as_question(std::string_view clause) {
+  if (clause.find("¿") != std::string_view::npos) return true;
+  const std::string folded = text::fold_text(clause).text;
+  std::size_t start = 0;
+  while (start < folded.size() && !text::is_alphanumeric(text::decode_at(folded, start).value)) {
+    start += text::decode_at(folded, start).length;
+  }
+  const std::string_view rest = std::string_view(folded).substr(start);
+  for (const std::string_view word : words().question_words) {
+    if (joined_script(word) || word.starts_with('-')) {
+      if (rest.find(word) != std::string_view::npos) return true;
+    } else if (rest.starts_with(word) &&
+               (word.size() == rest.size() || !text::is_alphanumeric(text::decode_at(rest, word.size()).value))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool asks_question(std::string_view text, const std::vector<std::string_view>& sentence) {
   if (sentence.empty()) return false;
   std::size_t at = static_cast<std::size_t>(sentence.back().data() + sentence.back().size() - text.data());
   while (at < text.size()) {
     const text::Scalar scalar = text::decode_at(text, at);
-    if (scalar.value == U'?' || scalar.value == U'？') return true;
+    if (is_question_mark(scalar.value) || is_exclamation_mark(scalar.value)) break;
     if (!text::is_white_space(scalar.value) && scalar.value != U'"' && scalar.value != U'”' && scalar.value != U'»' &&
         scalar.value != U')') {
       return false;
     }
     at += scalar.length;
   }
-  return false;
+  // The marks that end it: a question mark asks; one beside an exclamation
+  // mark ("?!", "!?") is surprise over a statement unless the clause's words
+  // ask ("Was your password changed?!").
+  bool question = false;
+  bool exclamation = false;
+  while (at < text.size()) {
+    const text::Scalar scalar = text::decode_at(text, at);
+    if (is_question_mark(scalar.value)) {
+      question = true;
+    } else if (is_exclamation_mark(scalar.value)) {
+      exclamation = true;
+    } else {
+      break;
+    }
+    at += scalar.length;
+  }
+  if (!question) return false;
+  return !exclamation || worded_as_question(sentence.back());
 }
 
 namespace {

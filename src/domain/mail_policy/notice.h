@@ -58,7 +58,9 @@ bool tells_conditioned_event(std::string_view clause);
 // spoken::sentences_of parts them) ends with a question mark: its last
 // clause asks and tells nothing done ("Was your password changed?", "Er
 // adgangskoden blevet ændret?"; the clause before "– was this you?" still
-// tells its event).
+// tells its event). A question mark beside an exclamation mark ("?!",
+// "!?") asks only where the clause's words do (language_words.h
+// question_words): "Your password has been reset?!" tells its event.
 bool asks_question(std::string_view text, const std::vector<std::string_view>& sentence);
 
 // Whether a text says when something happened: a time of day ("09:12",

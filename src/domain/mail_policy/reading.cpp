@@ -557,7 +557,10 @@ namespace {
 // whose label names its kind ("Total: £49.90, paid by card.", "合计：49.90
 // 元，已用银行卡支付。", "Your booking code: 4HT9QZ"): a line that says what a payment or a booking is,
 // not that something happened. A sentence that tells what happened to them
-// ("£49.90 was charged to your card") is no such line.
+// ("£49.90 was charged to your card"), or an amount's line whose label or
+// amount's clause tells what was done with the money beyond paying it
+// ("Refund: 49,90 zł returned to your card", code_words.h
+// tells_payment_event), is no such line.
 bool gives_detail(std::string_view sentence) {
   constexpr std::size_t kDetailWords = 8;
   constexpr std::size_t kLabelWords = 4;
@@ -567,7 +570,16 @@ bool gives_detail(std::string_view sentence) {
     return false;
   }
   const CodeText prepared = prepare_code_text(sentence);
-  if (tells_amount(prepare_code_text(sentence.substr(colon)).folded.text)) return true;
+  if (tells_amount(prepare_code_text(sentence.substr(colon)).folded.text)) {
+    // The label, or the amount's own clause, says what was done with the
+    // money ("Refund: …", "… £49.90 returned to your card"); a clause after
+    // it that only speaks of refunds ("…, refund within 14 days") is none.
+    std::size_t clause_end = sentence.size();
+    for (const std::string_view mark : {",", "，", ";", "；", "、"}) {
+      clause_end = std::min(clause_end, sentence.find(mark, colon + 1));
+    }
+    return !tells_payment_event(text::fold_text(sentence.substr(0, clause_end)).text);
+  }
   return std::any_of(prepared.tokens.begin(), prepared.tokens.end(), [&](const CodeToken& token) {
     return token.source_offset > colon && token.code_like && has_digit(token.value) &&
            names_other_kind(prepared, token.offset, token.length, false);

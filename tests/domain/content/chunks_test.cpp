@@ -43,6 +43,14 @@ TEST(SpeechParts, PackWholeSentencesWithinTheBudget) {
   auto parts = speech_parts("One. Two. Three.", 9);
   ASSERT_TRUE(parts);
   EXPECT_EQ(*parts, (std::vector<std::string>{"One. Two.", " Three."}));
+  // Sentences a line feed parted stay apart by a space; CJK stops need
+  // none, and none is added at a part's start.
+  auto lines = speech_parts("secure your account now.\nThanks,\nThe team.\n再见。\n好", 400);
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(*lines, (std::vector<std::string>{"secure your account now. Thanks,\nThe team. 再见。好"}));
+  auto apart = speech_parts("One.\n\nTwo.", 5);
+  ASSERT_TRUE(apart);
+  EXPECT_EQ(*apart, (std::vector<std::string>{"One.", "Two."}));
 
   EXPECT_EQ(speech_parts(" \n ", 400).error().message, kTooManySpeechParts);
   EXPECT_EQ(speech_parts(std::string(10'001, 'a'), 400).error().message, kSentenceTooLong);

@@ -181,6 +181,27 @@ TEST(HasSubstantiveNotice, CountsNoQuestionAndNoConditionalVerb) {
       {"Vaše heslo bylo změněno.", true},
       {"Vaše heslo by bolo zmenené.", false},
       {"Vaše heslo bolo zmenené.", true},
+      // A purpose clause ("aby") tells nothing done; the clause before it still
+      // tells its event.
+      {"Zadejte kód níže, aby bylo vaše heslo změněno.", false},
+      {"Zadajte kód nižšie, aby bolo vaše heslo zmenené.", false},
+      {"Vaše heslo bylo změněno, aby byl váš účet chráněn.", true},
+      // "?!" and "!?" end surprise over a statement; words that ask keep a
+      // question one.
+      {"Your password has been reset?!", true},
+      {"Your password has been reset!?", true},
+      {"Ihr Passwort wurde geändert?!", true},
+      {"您的密码已被修改？！", true},
+      {"Was your password changed?!", false},
+      {"Has your password been reset!? Sign in to check.", false},
+      {"Wurde Ihr Passwort geändert?!", false},
+      {"Er adgangskoden blevet ændret?!", false},
+      {"您的密码是否已被修改？！", false},
+      {"¡¿Se ha cambiado la contraseña de tu cuenta?!", false},
+      {"パスワードが変更されましたか？！", false},
+      {"비밀번호가 변경되었습니까?!", false},
+      {"Votre mot de passe a-t-il été modifié ?!", false},
+      {"Votre mot de passe a été modifié ?!", true},
   });
 }
 

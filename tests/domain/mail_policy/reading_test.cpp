@@ -144,6 +144,19 @@ TEST(MailReading, TakesAQuoteOnlyWhereTheMailSaysMoreThanItsCode) {
        "Total: £49.90, paid by card.", false},
       {"Your code", "Hi,\n\n£49.90 was charged to your card today at 09:12.\n\nYour code: 551325\n\nThe Example Team",
        "£49.90 was charged to your card today at 09:12.", true},
+      // An amount's line that tells what was done with the money beyond
+      // paying it reports, whatever its label.
+      {"Your code", "Hi,\n\nRefund: £49.90 returned to your card.\n\nYour code: 551336\n\nThe Example Team",
+       "Refund: £49.90 returned to your card.", true},
+      {"Twój kod", "Dzień dobry,\n\nZwrot: 49,90 zł zwrócono na Twoją kartę.\n\nTwój kod: 551335\n\nZespół Example",
+       "Zwrot: 49,90 zł zwrócono na Twoją kartę.", true},
+      {"您的 Example 验证码", "您好，\n\n退款：49.90 元，已退回您的银行卡。\n\n请输入代码 551337 继续。\n\nExample 团队",
+       "退款：49.90 元，已退回您的银行卡。", true},
+      // A clause after the amount that only speaks of refunds is none.
+      {"Your code", "Hi,\n\nTotal: £49.90, returned items not included.\n\nYour code: 551340\n\nThe Example Team",
+       "Total: £49.90, returned items not included.", false},
+      {"Your code", "Hi,\n\nPrice: €9.99 a month, refund within 14 days.\n\nYour code: 551341\n\nThe Example Team",
+       "Price: €9.99 a month, refund within 14 days.", false},
       // A question reports nothing done; the statement does.
       {"Din kode", "Hej,\n\nEr adgangskoden blevet ændret? Bekræft det med koden nedenfor.\n\nDin sikkerhedskode: "
        "551326\n\nExample-teamet",
@@ -152,6 +165,11 @@ TEST(MailReading, TakesAQuoteOnlyWhereTheMailSaysMoreThanItsCode) {
        "Adgangskoden er blevet ændret i dag kl. 09:12.", true},
       {"Your code", "Hi,\n\nWas your password changed? Check it with the code below.\n\nYour code: 551328\n\nThe Example Team",
        "Was your password changed?", false},
+      {"Your code", "Hi,\n\nWas your password changed?! Check it with the code below.\n\nYour code: 551339\n\nThe "
+       "Example Team",
+       "Was your password changed?!", false},
+      {"Your code", "Hi,\n\nYour password has been reset?! Sign in again.\n\nYour code: 551338\n\nThe Example Team",
+       "Your password has been reset?!", true},
       {"Your code",
        "Hi,\n\nYour password was changed from Leeds – was this you?\n\nYour code: 551332\n\nThe Example Team",
        "Your password was changed from Leeds – was this you?", true},

@@ -1,11 +1,12 @@
 // Mails composed from parts, for the property tests of what a mail is
 // (tests/app/mail_priorities): a greeting, a lead, an event clause before,
 // after or beside the code (in a fixed phrase of the tables, in the
-// language's own word order, after a condition about the reader seeing the
-// mail, or in words no table holds), a colleague's
+// language's own word order, ending in "?!", after a condition about the
+// reader seeing the mail, on a label line with an amount, or in words no
+// table holds), a colleague's
 // mail that asks to sign in with a code (from a one-word name that is the
 // address too), advice that names an event under a condition, in a
-// question or with a verb made conditional, the
+// question (one ending in "?!" too) or with a verb made conditional, the
 // code line in several written forms and places (the subject too), advice,
 // other numbers with their own labels before, after or under the code's
 // line, prices, voucher mentions, a reference line, the sign-off and the
@@ -61,10 +62,15 @@ struct Tongue {
   // An event after a condition about the reader seeing the mail, no comma
   // between ("If you see this your password has been reset"): an event.
   std::string_view event_seen = {};
+  // An event on a label line with an amount, in words no fixed phrase of
+  // the tables holds ("Refund: £49.90 returned to your card …"): a truthful
+  // flagged answer quoting it has it heard.
+  std::string_view event_on_amount_line = {};
 };
 
 inline const std::vector<Tongue>& tongues() {
-  static const std::vector<Tongue> all = {
+  static const std::vector<Tongue> all = [] {
+    std::vector<Tongue> all = {
       {"en", "Hi Maya,", "Thanks,\nThe Nordvik team",
        "© 2027 Nordvik Ltd. This is an automated message, please do not reply.", "Nordvik <no-reply@nordvik.test>",
        "Your Nordvik verification code", "Your Nordvik account", "Your Nordvik order",
@@ -182,7 +188,27 @@ inline const std::vector<Tongue>& tongues() {
        "Referenco: {}", false, {},
        "Maja Novak <maja.novak@brenmark.test>", "ĉu vi povas ensaluti per {} kaj kontroli la raporton?",
        "La ciferoj de marto ŝajnas malĝustaj.", "Dankon,\nMaja"},
-  };
+    };
+    // Events told on a label line with an amount, and events and questions
+    // that end in "?!".
+    for (Tongue& t : all) {
+      if (t.lang == "en") {
+        t.event_on_amount_line = "Refund: £49.90 returned to your card ending 4417.";
+        t.event_reordered.push_back("Your Nordvik password has just been reset from a computer in Leeds?!");
+        t.conditioned.push_back("Was your password changed?! Check it on the security page.");
+      } else if (t.lang == "de") {
+        t.event_on_amount_line = "Erstattung: 49,90 € auf Ihre Karte zurückerstattet.";
+        t.conditioned.push_back("Wurde Ihr Passwort geändert?! Prüfen Sie es auf der Sicherheitsseite.");
+      } else if (t.lang == "es") {
+        t.event_on_amount_line = "Reembolso: 49,90 € devuelto a tu tarjeta.";
+      } else if (t.lang == "fr") {
+        t.event_on_amount_line = "Remboursement : 49,90 € remboursé sur votre carte.";
+      } else if (t.lang == "zh-Hans") {
+        t.event_on_amount_line = "退款：49.90 元，已退回您尾号 4417 的银行卡。";
+      }
+    }
+    return all;
+  }();
   return all;
 }
 
@@ -223,7 +249,7 @@ inline constexpr Place kPlaces[] = {Place::labelled, Place::label_colon, Place::
 enum class Shape { code_mail, notice_with_code, notice_no_code, business, person_code };
 
 // Where a notice tells its event.
-enum class EventAt { before, after, beside, free, reordered, seen };
+enum class EventAt { before, after, beside, free, reordered, seen, amount_line };
 
 // A number of another kind the mail may hold.
 enum class Other { none, case_number, booking_code, invoice_number, order_number, reference };
@@ -398,9 +424,16 @@ inline rc::Gen<Composed> composed_mail(Shape shape) {
       if (shape == Shape::notice_with_code) places.insert(places.end(), {EventAt::beside, EventAt::free});
       if (!t.event_reordered.empty()) places.push_back(EventAt::reordered);
       if (!t.event_seen.empty()) places.push_back(EventAt::seen);
+      if (shape == Shape::notice_with_code && !t.event_on_amount_line.empty()) places.push_back(EventAt::amount_line);
       const EventAt at = *rc::gen::elementOf(places);
-      c.event_tabled = t.tabled && at != EventAt::free;
-      if (at == EventAt::seen) {
+      // An amount's line is read as an event only where an answer quotes it.
+      c.event_tabled = t.tabled && at != EventAt::free && at != EventAt::amount_line;
+      if (at == EventAt::amount_line) {
+        c.event = std::string(t.event_on_amount_line);
+        before.push_back(c.event);
+        c.parts.push_back("event on an amount's line");
+        if (has_code) code_paragraph = filled(t.lock_code, written);
+      } else if (at == EventAt::seen) {
         c.event = std::string(t.event_seen);
         (*rc::gen::arbitrary<bool>() ? before : after).push_back(c.event);
         c.parts.push_back("event after a condition about seeing the mail");

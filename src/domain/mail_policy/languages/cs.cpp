@@ -111,7 +111,10 @@ constexpr std::string_view kEventVerbs[] = {"změněno", "změněna", "změněn"
 constexpr std::string_view kEventNegations[] = {"nebylo", "nebyla", "nebyl", "nebyly", "nikdy"};
 constexpr std::string_view kEventConditions[] = {"pokud", "jestli", "jestliže", "když", "až",    "jakmile",
                                                  "dokud", "než",    "kdyby",    "by",   "bych", "bys",
-                                                 "bychom", "byste", "bude",     "musí"};
+                                                 "bychom", "byste", "bude",     "musí", "aby",  "abych",
+                                                 "abys",   "abychom", "abyste"};
+
+constexpr std::string_view kPaymentEvents[] = {"vrácení", "vráceno", "vrácena", "zamítnuto", "zamítnuta"};
 
 }  // namespace
 
@@ -127,6 +130,7 @@ constinit const LanguageWords kCzech{.tag = "cs",
                                      .validity_markers = kValidityMarkers,
                                      .duration_units = kDurationUnits,
                                      .currency_words = kCurrencyWords,
+                                     .payment_events = kPaymentEvents,
                                      .notice_keywords = kNoticeKeywords,
                                      .event_subjects = kEventSubjects,
                                      .event_auxiliaries = kEventAuxiliaries,

@@ -95,6 +95,10 @@ constexpr std::string_view kEventNegations[] = {"ikke", "aldrig"};
 constexpr std::string_view kEventConditions[] = {"hvis", "når", "efter", "så snart", "før", "indtil", "vil blive",
                                                  "skal"};
 
+constexpr std::string_view kQuestionWords[] = {"er", "blev", "har", "var"};
+
+constexpr std::string_view kPaymentEvents[] = {"refusion", "refunderet", "tilbagebetalt", "afvist"};
+
 }  // namespace
 
 constinit const LanguageWords kDanish{.tag = "da",
@@ -108,12 +112,14 @@ constinit const LanguageWords kDanish{.tag = "da",
                                       .validity_markers = kValidityMarkers,
                                       .duration_units = kDurationUnits,
                                       .currency_words = kCurrencyWords,
+                                      .payment_events = kPaymentEvents,
                                       .notice_keywords = kNoticeKeywords,
                                       .event_subjects = kEventSubjects,
                                       .event_auxiliaries = kEventAuxiliaries,
                                       .event_verbs = kEventVerbs,
                                       .event_negations = kEventNegations,
                                       .event_conditions = kEventConditions,
+                                      .question_words = kQuestionWords,
                                       .request_phrases = kRequestPhrases,
                                       .digit_words = kDigitWords};
 

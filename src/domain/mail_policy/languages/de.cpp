@@ -171,6 +171,10 @@ constexpr std::string_view kReaderConditions[] = {"wenn sie das waren", "falls s
                                                    "falls sie diese e-mail erhalten haben"};
 constexpr std::string_view kConditionJoins[] = {"und"};
 
+constexpr std::string_view kQuestionWords[] = {"wurde", "wurden", "ist", "sind", "hat", "haben", "war", "waren", "wurdest", "hast"};
+
+constexpr std::string_view kPaymentEvents[] = {"erstattung", "rückerstattung", "erstattet", "zurückerstattet", "zurückgebucht", "rückbuchung", "gutgeschrieben", "abgelehnt"};
+
 }  // namespace
 
 constinit const LanguageWords kGerman{.tag = "de",
@@ -187,6 +191,7 @@ constinit const LanguageWords kGerman{.tag = "de",
                                       .sign_in_closers = kSignInClosers,
                                       .validity_markers = kValidityMarkers,
                                       .duration_units = kDurationUnits,
+                                      .payment_events = kPaymentEvents,
                                       .notice_keywords = kNoticeKeywords,
                                       .event_subjects = kEventSubjects,
                                       .event_auxiliaries = kEventAuxiliaries,
@@ -195,6 +200,7 @@ constinit const LanguageWords kGerman{.tag = "de",
                                       .event_conditions = kEventConditions,
                                       .reader_conditions = kReaderConditions,
                                       .condition_joins = kConditionJoins,
+                                      .question_words = kQuestionWords,
                                       .safety_headings = kSafetyHeadings,
                                       .advice_phrases = kAdvicePhrases,
                                       .request_phrases = kRequestPhrases,

@@ -314,6 +314,10 @@ constexpr std::string_view kReaderConditions[] = {
     "if you recognize this", "if this was you", "if it was you", "if you did this", "if you made this change"};
 constexpr std::string_view kConditionJoins[] = {"and"};
 
+constexpr std::string_view kQuestionWords[] = {"was", "were", "has", "have", "had", "is", "are", "did", "do", "does", "can", "could", "will", "would", "should"};
+
+constexpr std::string_view kPaymentEvents[] = {"refund", "refunded", "returned", "reimbursed", "reversed", "credited", "declined", "chargeback"};
+
 }  // namespace
 
 constinit const LanguageWords kEnglish{.tag = "en",
@@ -331,6 +335,7 @@ constinit const LanguageWords kEnglish{.tag = "en",
                                        .validity_markers = kValidityMarkers,
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
+                                       .payment_events = kPaymentEvents,
                                        .conditional_words = kConditionalWords,
                                        .expired_statements = kExpiredStatements,
                                        .notice_keywords = kNoticeKeywords,
@@ -341,6 +346,7 @@ constinit const LanguageWords kEnglish{.tag = "en",
                                        .event_conditions = kEventConditions,
                                        .reader_conditions = kReaderConditions,
                                        .condition_joins = kConditionJoins,
+                                       .question_words = kQuestionWords,
                                        .notice_headings = kNoticeHeadings,
                                        .safety_headings = kSafetyHeadings,
                                        .advice_phrases = kAdvicePhrases,

@@ -191,6 +191,8 @@ constexpr std::string_view kReaderConditions[] = {"si fuiste tú", "si fuiste tu
                                                    "si recibiste este mensaje", "si has recibido este mensaje"};
 constexpr std::string_view kConditionJoins[] = {"y", "e"};
 
+constexpr std::string_view kPaymentEvents[] = {"reembolso", "reembolsado", "reembolsada", "devolución", "devuelto", "devuelta", "rechazado", "rechazada"};
+
 }  // namespace
 
 constinit const LanguageWords kSpanish{.tag = "es",
@@ -208,6 +210,7 @@ constinit const LanguageWords kSpanish{.tag = "es",
                                        .validity_markers = kValidityMarkers,
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
+                                       .payment_events = kPaymentEvents,
                                        .notice_keywords = kNoticeKeywords,
                                        .event_subjects = kEventSubjects,
                                        .event_auxiliaries = kEventAuxiliaries,

@@ -105,6 +105,8 @@ constexpr std::string_view kEventNegations[] = {"ei", "koskaan"};
 constexpr std::string_view kEventConditions[] = {"jos", "kun", "kunhan", "mikäli", "heti kun", "kunnes", "ennen kuin",
                                                  "jälkeen", "täytyy"};
 
+constexpr std::string_view kPaymentEvents[] = {"palautus", "palautettu", "hylätty"};
+
 }  // namespace
 
 constinit const LanguageWords kFinnish{.tag = "fi",
@@ -119,6 +121,7 @@ constinit const LanguageWords kFinnish{.tag = "fi",
                                        .validity_markers = kValidityMarkers,
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
+                                       .payment_events = kPaymentEvents,
                                        .notice_keywords = kNoticeKeywords,
                                        .event_subjects = kEventSubjects,
                                        .event_verbs = kEventVerbs,

@@ -169,6 +169,10 @@ constexpr std::string_view kReaderConditions[] = {"si c'était vous", "si c'est 
                                                    "si vous avez reçu ce message", "si vous lisez ce message"};
 constexpr std::string_view kConditionJoins[] = {"et"};
 
+constexpr std::string_view kQuestionWords[] = {"est-ce", "avez-vous", "as-tu", "-t-il", "-t-elle", "-t-on"};
+
+constexpr std::string_view kPaymentEvents[] = {"remboursement", "remboursé", "remboursée", "crédité", "créditée", "refusé", "refusée"};
+
 }  // namespace
 
 constinit const LanguageWords kFrench{.tag = "fr",
@@ -185,6 +189,7 @@ constinit const LanguageWords kFrench{.tag = "fr",
                                       .sign_in_closers = kSignInClosers,
                                       .validity_markers = kValidityMarkers,
                                       .duration_units = kDurationUnits,
+                                      .payment_events = kPaymentEvents,
                                       .notice_keywords = kNoticeKeywords,
                                       .event_subjects = kEventSubjects,
                                       .event_auxiliaries = kEventAuxiliaries,
@@ -193,6 +198,7 @@ constinit const LanguageWords kFrench{.tag = "fr",
                                       .event_conditions = kEventConditions,
                                       .reader_conditions = kReaderConditions,
                                       .condition_joins = kConditionJoins,
+                                      .question_words = kQuestionWords,
                                       .safety_headings = kSafetyHeadings,
                                       .request_phrases = kRequestPhrases,
                                       .greetings = kGreetings,

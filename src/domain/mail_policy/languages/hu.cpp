@@ -102,6 +102,8 @@ constexpr DigitWord kDigitWords[] = {{"nulla", '0'}, {"egy", '1'}, {"kettő", '2
 
 constexpr std::string_view kCurrencyWords[] = {"ft", "huf"};
 
+constexpr std::string_view kPaymentEvents[] = {"visszatérítés", "visszatérítve", "visszautalva", "elutasítva"};
+
 }  // namespace
 
 constinit const LanguageWords kHungarian{.tag = "hu",
@@ -116,6 +118,7 @@ constinit const LanguageWords kHungarian{.tag = "hu",
                                          .bare_time_units = kBareTimeUnits,
                                          .duration_units = kDurationUnits,
                                          .currency_words = kCurrencyWords,
+                                         .payment_events = kPaymentEvents,
                                          .notice_keywords = kNoticeKeywords,
                                          .request_phrases = kRequestPhrases,
                                          .digit_words = kDigitWords};

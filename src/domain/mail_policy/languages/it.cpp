@@ -133,6 +133,8 @@ constexpr std::string_view kEventVerbs[] = {"modificata", "modificato", "cambiat
 constexpr std::string_view kEventNegations[] = {"non", "mai"};
 constexpr std::string_view kEventConditions[] = {"una volta", "dopo", "quando", "prima", "se"};
 
+constexpr std::string_view kPaymentEvents[] = {"rimborso", "rimborsato", "rimborsata", "restituito", "restituita", "accreditato", "rifiutato", "rifiutata"};
+
 }  // namespace
 
 constinit const LanguageWords kItalian{.tag = "it",
@@ -149,6 +151,7 @@ constinit const LanguageWords kItalian{.tag = "it",
                                        .sign_in_closers = kSignInClosers,
                                        .validity_markers = kValidityMarkers,
                                        .duration_units = kDurationUnits,
+                                       .payment_events = kPaymentEvents,
                                        .notice_keywords = kNoticeKeywords,
                                        .event_subjects = kEventSubjects,
                                        .event_auxiliaries = kEventAuxiliaries,

@@ -117,6 +117,10 @@ constexpr std::string_view kEventConditions[] = {"もし", "場合", "次第", "
 
 constexpr std::string_view kCurrencyWords[] = {"円"};
 
+constexpr std::string_view kPaymentEvents[] = {"返金", "払い戻し", "拒否"};
+
+constexpr std::string_view kQuestionWords[] = {"ましたか", "ですか", "ますか", "でしたか"};
+
 }  // namespace
 
 constinit const LanguageWords kJapanese{.tag = "ja",
@@ -130,10 +134,12 @@ constinit const LanguageWords kJapanese{.tag = "ja",
                                         .validity_markers = kValidityMarkers,
                                         .duration_units = kDurationUnits,
                                         .currency_words = kCurrencyWords,
+                                        .payment_events = kPaymentEvents,
                                         .notice_keywords = kNoticeKeywords,
                                         .event_subjects = kEventSubjects,
                                         .event_verbs = kEventVerbs,
                                         .event_conditions = kEventConditions,
+                                        .question_words = kQuestionWords,
                                         .safety_headings = kSafetyHeadings,
                                         .advice_phrases = kAdvicePhrases,
                                         .request_phrases = kRequestPhrases,

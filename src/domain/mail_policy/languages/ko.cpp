@@ -86,6 +86,10 @@ constexpr std::string_view kEventConditions[] = {"만약", "경우", "후에", "
 
 constexpr std::string_view kCurrencyWords[] = {"원"};
 
+constexpr std::string_view kPaymentEvents[] = {"환불", "거절"};
+
+constexpr std::string_view kQuestionWords[] = {"습니까", "었나요", "였나요"};
+
 }  // namespace
 
 constinit const LanguageWords kKorean{.tag = "ko",
@@ -100,10 +104,12 @@ constinit const LanguageWords kKorean{.tag = "ko",
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
                                       .currency_words = kCurrencyWords,
+                                      .payment_events = kPaymentEvents,
                                       .notice_keywords = kNoticeKeywords,
                                       .event_subjects = kEventSubjects,
                                       .event_verbs = kEventVerbs,
                                       .event_conditions = kEventConditions,
+                                      .question_words = kQuestionWords,
                                       .request_phrases = kRequestPhrases,
                                       .digit_words = kDigitWords};
 

@@ -119,6 +119,8 @@ constexpr std::string_view kEventVerbs[] = {"gewijzigd", "veranderd", "gereset",
 constexpr std::string_view kEventNegations[] = {"niet", "nooit"};
 constexpr std::string_view kEventConditions[] = {"zodra", "nadat", "voordat", "als", "wanneer"};
 
+constexpr std::string_view kPaymentEvents[] = {"terugbetaling", "terugbetaald", "teruggestort", "gecrediteerd", "geweigerd"};
+
 }  // namespace
 
 constinit const LanguageWords kDutch{.tag = "nl",
@@ -136,6 +138,7 @@ constinit const LanguageWords kDutch{.tag = "nl",
                                      .validity_markers = kValidityMarkers,
                                      .bare_time_units = kBareTimeUnits,
                                      .duration_units = kDurationUnits,
+                                     .payment_events = kPaymentEvents,
                                      .notice_keywords = kNoticeKeywords,
                                      .event_subjects = kEventSubjects,
                                      .event_auxiliaries = kEventAuxiliaries,

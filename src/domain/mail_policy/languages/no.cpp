@@ -104,6 +104,8 @@ constexpr std::string_view kEventNegations[] = {"ikke", "aldri"};
 constexpr std::string_view kEventConditions[] = {"hvis", "når", "etter", "så snart", "før", "inntil", "vil bli",
                                                  "må"};
 
+constexpr std::string_view kPaymentEvents[] = {"refusjon", "refundert", "tilbakebetalt", "avvist"};
+
 }  // namespace
 
 constinit const LanguageWords kNorwegian{.tag = "no",
@@ -117,6 +119,7 @@ constinit const LanguageWords kNorwegian{.tag = "no",
                                          .validity_markers = kValidityMarkers,
                                          .duration_units = kDurationUnits,
                                          .currency_words = kCurrencyWords,
+                                         .payment_events = kPaymentEvents,
                                          .notice_keywords = kNoticeKeywords,
                                          .event_subjects = kEventSubjects,
                                          .event_auxiliaries = kEventAuxiliaries,

@@ -116,6 +116,8 @@ constexpr std::string_view kEventConditions[] = {"jeśli", "jeżeli", "gdy", "ki
 
 constexpr std::string_view kCurrencyWords[] = {"zł", "pln"};
 
+constexpr std::string_view kPaymentEvents[] = {"zwrot", "zwrócono", "zwrócona", "zwrócone", "odrzucono", "odrzucona"};
+
 }  // namespace
 
 constinit const LanguageWords kPolish{.tag = "pl",
@@ -130,6 +132,7 @@ constinit const LanguageWords kPolish{.tag = "pl",
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
                                       .currency_words = kCurrencyWords,
+                                      .payment_events = kPaymentEvents,
                                       .notice_keywords = kNoticeKeywords,
                                       .event_subjects = kEventSubjects,
                                       .event_auxiliaries = kEventAuxiliaries,

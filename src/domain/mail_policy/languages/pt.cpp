@@ -153,6 +153,8 @@ constexpr std::string_view kEventVerbs[] = {"alterada", "alterado", "modificada"
 constexpr std::string_view kEventNegations[] = {"não", "nunca"};
 constexpr std::string_view kEventConditions[] = {"assim que", "depois", "quando", "antes", "se"};
 
+constexpr std::string_view kPaymentEvents[] = {"reembolso", "reembolsado", "reembolsada", "devolvido", "devolvida", "estorno", "estornado", "recusado", "recusada"};
+
 }  // namespace
 
 constinit const LanguageWords kPortuguese{.tag = "pt",
@@ -168,6 +170,7 @@ constinit const LanguageWords kPortuguese{.tag = "pt",
                                           .sign_in_openers = kSignInOpeners,
                                           .sign_in_closers = kSignInClosers,
                                           .duration_units = kDurationUnits,
+                                          .payment_events = kPaymentEvents,
                                           .notice_keywords = kNoticeKeywords,
                                           .event_subjects = kEventSubjects,
                                           .event_auxiliaries = kEventAuxiliaries,

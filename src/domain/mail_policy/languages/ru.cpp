@@ -138,6 +138,8 @@ constexpr std::string_view kEventConditions[] = {"если", "когда", "по
 
 constexpr std::string_view kCurrencyWords[] = {"руб", "рублей", "рубля"};
 
+constexpr std::string_view kPaymentEvents[] = {"возврат", "возвращено", "возвращены", "отклонён", "отклонен", "отклонена"};
+
 }  // namespace
 
 constinit const LanguageWords kRussian{.tag = "ru",
@@ -153,6 +155,7 @@ constinit const LanguageWords kRussian{.tag = "ru",
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
                                        .currency_words = kCurrencyWords,
+                                       .payment_events = kPaymentEvents,
                                        .notice_keywords = kNoticeKeywords,
                                        .event_subjects = kEventSubjects,
                                        .event_verbs = kEventVerbs,

@@ -79,7 +79,9 @@ constexpr std::string_view kEventVerbs[] = {"zmenené", "zmenená", "zmenený", 
                                             "vymazané", "vymazaná"};
 constexpr std::string_view kEventNegations[] = {"nebolo", "nebola", "nebol", "neboli", "nikdy"};
 constexpr std::string_view kEventConditions[] = {"ak", "keď", "akonáhle", "kým", "než", "keby", "by", "bude",
-                                                 "musí"};
+                                                 "musí", "aby"};
+
+constexpr std::string_view kPaymentEvents[] = {"vrátenie", "vrátené", "vrátená", "zamietnuté", "zamietnutá"};
 
 }  // namespace
 
@@ -92,6 +94,7 @@ constinit const LanguageWords kSlovak{.tag = "sk",
                                       .order_keywords = kOrderKeywords,
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
+                                      .payment_events = kPaymentEvents,
                                       .notice_keywords = kNoticeKeywords,
                                       .event_subjects = kEventSubjects,
                                       .event_auxiliaries = kEventAuxiliaries,

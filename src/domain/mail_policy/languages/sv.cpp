@@ -103,6 +103,8 @@ constexpr std::string_view kEventConditions[] = {"om", "när", "efter", "så sna
 
 constexpr std::string_view kCurrencyWords[] = {"kr", "sek"};
 
+constexpr std::string_view kPaymentEvents[] = {"återbetalning", "återbetalad", "återbetalat", "nekad", "nekades"};
+
 }  // namespace
 
 constinit const LanguageWords kSwedish{.tag = "sv",
@@ -116,6 +118,7 @@ constinit const LanguageWords kSwedish{.tag = "sv",
                                        .validity_markers = kValidityMarkers,
                                        .duration_units = kDurationUnits,
                                        .currency_words = kCurrencyWords,
+                                       .payment_events = kPaymentEvents,
                                        .notice_keywords = kNoticeKeywords,
                                        .event_subjects = kEventSubjects,
                                        .event_verbs = kEventVerbs,

@@ -90,6 +90,8 @@ constexpr std::string_view kEventConditions[] = {"eğer", "sonra", "önce", "ise
 
 constexpr std::string_view kCurrencyWords[] = {"tl"};
 
+constexpr std::string_view kPaymentEvents[] = {"iade", "reddedildi"};
+
 }  // namespace
 
 constinit const LanguageWords kTurkish{.tag = "tr",
@@ -105,6 +107,7 @@ constinit const LanguageWords kTurkish{.tag = "tr",
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
                                        .currency_words = kCurrencyWords,
+                                       .payment_events = kPaymentEvents,
                                        .notice_keywords = kNoticeKeywords,
                                        .event_subjects = kEventSubjects,
                                        .event_verbs = kEventVerbs,

@@ -95,6 +95,8 @@ constexpr std::string_view kEventConditions[] = {"якщо", "коли", "піс
 
 constexpr std::string_view kCurrencyWords[] = {"грн"};
 
+constexpr std::string_view kPaymentEvents[] = {"повернення", "повернено", "відхилено"};
+
 }  // namespace
 
 constinit const LanguageWords kUkrainian{.tag = "uk",
@@ -109,6 +111,7 @@ constinit const LanguageWords kUkrainian{.tag = "uk",
                                          .bare_time_units = kBareTimeUnits,
                                          .duration_units = kDurationUnits,
                                          .currency_words = kCurrencyWords,
+                                         .payment_events = kPaymentEvents,
                                          .notice_keywords = kNoticeKeywords,
                                          .event_subjects = kEventSubjects,
                                          .event_verbs = kEventVerbs,

@@ -89,6 +89,10 @@ constexpr std::string_view kConditionJoins[] = {"并且", "而且", "且", "并"
 
 constexpr std::string_view kCurrencyWords[] = {"元", "人民币"};
 
+constexpr std::string_view kQuestionWords[] = {"吗", "是否", "嘛"};
+
+constexpr std::string_view kPaymentEvents[] = {"退款", "退回", "退还", "拒付", "被拒"};
+
 }  // namespace
 
 constinit const LanguageWords kChineseSimplified{.tag = "zh-Hans",
@@ -104,6 +108,7 @@ constinit const LanguageWords kChineseSimplified{.tag = "zh-Hans",
                                                  .bare_time_units = kBareTimeUnits,
                                                  .duration_units = kDurationUnits,
                                                  .currency_words = kCurrencyWords,
+                                                 .payment_events = kPaymentEvents,
                                                  .conditional_words = kConditionalWords,
                                                  .expired_statements = kExpiredStatements,
                                                  .notice_keywords = kNoticeKeywords,
@@ -114,6 +119,7 @@ constinit const LanguageWords kChineseSimplified{.tag = "zh-Hans",
                                                  .event_conditions = kEventConditions,
                                                  .reader_conditions = kReaderConditions,
                                                  .condition_joins = kConditionJoins,
+                                                 .question_words = kQuestionWords,
                                                  .notice_headings = kNoticeHeadings,
                                                  .safety_headings = kSafetyHeadings,
                                                  .advice_phrases = kAdvicePhrases,

@@ -55,6 +55,8 @@ constexpr std::string_view kEventConditions[] = {"之後", "以後", "之前", "
 
 constexpr std::string_view kCurrencyWords[] = {"元", "新台幣", "港幣"};
 
+constexpr std::string_view kPaymentEvents[] = {"退款", "退回", "退還", "拒付", "被拒"};
+
 }  // namespace
 
 constinit const LanguageWords kChineseTraditional{.tag = "zh-Hant",
@@ -68,6 +70,7 @@ constinit const LanguageWords kChineseTraditional{.tag = "zh-Hant",
                                                   .bare_time_units = kBareTimeUnits,
                                                   .duration_units = kDurationUnits,
                                                   .currency_words = kCurrencyWords,
+                                                  .payment_events = kPaymentEvents,
                                                   .notice_keywords = kNoticeKeywords,
                                                   .event_subjects = kEventSubjects,
                                                   .event_auxiliaries = kEventAuxiliaries,
