@@ -95,22 +95,25 @@ Result<std::vector<std::string>> speech_parts(std::string_view text, std::size_t
   for (const std::string_view sentence : sentences(text)) {
     const std::size_t chars = text::scalar_count(sentence);
     if (chars > kMaxSentenceCharacters) return fail(std::string(kSentenceTooLong));
-    if (!current.empty() && current_chars + chars > max_chars) {
-      parts.push_back(std::move(current));
-      current.clear();
-      current_chars = 0;
-    }
     // Where the cut dropped the white space between two sentences of a part
     // as a piece of its own (the line feed of "now.\nThanks"), a space keeps
     // them apart, as a line feed would; a stop of a script written without
-    // spaces ("。") needs none.
+    // spaces ("。") needs none. The space counts toward the part's limit.
+    bool spaced = false;
     if (!current.empty() && previous_end < sentence.data() && !sentence.empty()) {
       const char32_t last = text::decode_before(current, current.size()).value;
       const char32_t first = text::decode_at(sentence, 0).value;
-      if (last < 0x2E80 && !text::is_white_space(last) && !text::is_white_space(first)) {
-        current.push_back(' ');
-        ++current_chars;
-      }
+      spaced = last < 0x2E80 && !text::is_white_space(last) && !text::is_white_space(first);
+    }
+    if (!current.empty() && current_chars + (spaced ? 1 : 0) + chars > max_chars) {
+      parts.push_back(std::move(current));
+      current.clear();
+      current_chars = 0;
+      spaced = false;
+    }
+    if (spaced) {
+      current.push_back(' ');
+      ++current_chars;
     }
     current.append(sentence);
     current_chars += chars;

@@ -51,6 +51,14 @@ TEST(SpeechParts, PackWholeSentencesWithinTheBudget) {
   auto apart = speech_parts("One.\n\nTwo.", 5);
   ASSERT_TRUE(apart);
   EXPECT_EQ(*apart, (std::vector<std::string>{"One.", "Two."}));
+  // The space counts toward the budget: two sentences that fill it exactly
+  // go into two parts rather than one a character over.
+  auto full = speech_parts("One.\nTwo.", 8);
+  ASSERT_TRUE(full);
+  EXPECT_EQ(*full, (std::vector<std::string>{"One.", "Two."}));
+  auto room = speech_parts("One.\nTwo.", 9);
+  ASSERT_TRUE(room);
+  EXPECT_EQ(*room, (std::vector<std::string>{"One. Two."}));
 
   EXPECT_EQ(speech_parts(" \n ", 400).error().message, kTooManySpeechParts);
   EXPECT_EQ(speech_parts(std::string(10'001, 'a'), 400).error().message, kSentenceTooLong);
