@@ -956,6 +956,16 @@ void drop_other_kinds_in(const CodeText& prepared, std::string_view sender, cons
   });
 }
 
+// Whether the `length` bytes at `offset` are all their line holds, white
+// space aside.
+bool alone_on_its_line(std::string_view text, std::size_t offset, std::size_t length) {
+  const std::size_t line_start = text.rfind('\n', offset == 0 ? 0 : offset - 1);
+  const std::size_t line_end = text.find('\n', offset);
+  const std::size_t from = offset == 0 || line_start == std::string_view::npos ? 0 : line_start + 1;
+  const std::size_t to = line_end == std::string_view::npos ? text.size() : line_end;
+  return text::trim(text.substr(from, to - from)) == text.substr(offset, length);
+}
+
 // A code written in three groups or more of capitals and digits, of one
 // length each and parted by single hyphens or spaces ("4829-13A7-BB21",
 // "4829 13A7 BB21"): its value and where each group begins in it.
@@ -1165,7 +1175,17 @@ std::vector<std::string> withheld_codes(const MailMessage& message) {
     const std::size_t length = prepared.folded.folded_offset(whole.end) - first->offset;
     const bool opens_clause = !codes_of_a_kind && begins_clause_before_code_label(prepared, first->offset, length) &&
                               !is_order_number(prepared, first->offset, length);
-    if (named_right_before(prepared, first->offset) || opens_clause) add_once(codes, seen, whole.value);
+    // Or alone on the line under its label ("码:" over "4SLV VNVB B7EQ"), read
+    // as the label of the same line would be.
+    bool under_label = false;
+    if (whole.offset > 0 && alone_on_its_line(seen_text, whole.offset, whole.end - whole.offset)) {
+      const std::size_t line_feed = seen_text.rfind('\n', whole.offset - 1);
+      under_label = line_feed != std::string::npos &&
+                    named_right_before(prepared, prepared.folded.folded_offset(line_feed));
+    }
+    if (named_right_before(prepared, first->offset) || opens_clause || under_label) {
+      add_once(codes, seen, whole.value);
+    }
   }
   // A word of capitals is a code right after its keyword, link words
   // between ("Votre code de vérification est KWPRTS", "验证码是 CSUM"), or
@@ -1175,12 +1195,7 @@ std::vector<std::string> withheld_codes(const MailMessage& message) {
   // your code"; not the brand of "Your LUMORA one-time code is 482913").
   const bool labels_digits = !codes.empty();
   for (const CodeToken* token : capitals) {
-    const std::size_t line_start = seen_text.rfind('\n', token->source_offset == 0 ? 0 : token->source_offset - 1);
-    const std::size_t line_end = seen_text.find('\n', token->source_offset);
-    const std::size_t from = token->source_offset == 0 || line_start == std::string::npos ? 0 : line_start + 1;
-    const std::size_t to = line_end == std::string::npos ? seen_text.size() : line_end;
-    const bool alone = text::trim(std::string_view(seen_text).substr(from, to - from)) ==
-                       std::string_view(seen_text).substr(token->source_offset, token->source_length);
+    const bool alone = alone_on_its_line(seen_text, token->source_offset, token->source_length);
     if (keyword_right_before(prepared, token->offset) || (alone && keyword_adjacent_before(prepared, token->offset)) ||
         (!labels_digits && is_keyword_adjacent(prepared, token->offset, token->length))) {
       add_once(codes, seen, token->value);
