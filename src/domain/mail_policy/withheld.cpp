@@ -15,6 +15,7 @@
 #include "domain/mail_policy/labelled_code.h"
 #include "domain/mail_policy/language_words.h"
 #include "domain/mail_policy/said_codes.h"
+#include "domain/mail_policy/sender.h"
 #include "domain/spoken/notices.h"
 
 namespace tovu::domain::mail_policy {
@@ -1041,12 +1042,16 @@ void whole_of_groups(const std::vector<GroupedCode>& grouped, std::vector<std::s
   }
 }
 
-// The codes of the sender's display name in a mail that speaks of a code
-// ("482913 Velmora", "X7Q2ZK Velmora" over "Your code is below"): each word
-// spoken::is_code_in_name takes for one, a year aside ("Festival 2027").
-void add_sender_codes(std::string_view sender, std::string_view text, std::vector<std::string>& codes) {
+// The codes of the sender in a mail that speaks of a code: each word of its
+// display name ("482913 Velmora", "X7Q2ZK Velmora" over "Your code is
+// below") and each part of its address's local part ("482913" of
+// "482913@notify.example") that spoken::is_code_in_name takes for one, a
+// year aside ("Festival 2027", "team2027").
+void add_sender_codes(std::string_view from, std::string_view text, std::vector<std::string>& codes) {
+  std::vector<std::string_view> words = text::split_white_space(spoken::sender_name(from));
+  for (const std::string_view part : address_parts(from)) words.push_back(part);
   std::vector<std::string> found;
-  for (const std::string_view word : text::split_white_space(sender)) {
+  for (const std::string_view word : words) {
     if (!spoken::is_code_in_name(word)) continue;
     std::string value;
     for (const text::Scalar scalar : text::scalars(word)) value.push_back(code_alnum_of(scalar.value));
@@ -1208,7 +1213,7 @@ std::vector<std::string> withheld_codes(const MailMessage& message) {
   add_secrets(lines, false, secrets);
   add_secrets(lines, true, secrets);
   add_signed_in_between(lines, secrets);
-  add_sender_codes(spoken::sender_name(message.from), seen_text, secrets);
+  add_sender_codes(message.from, seen_text, secrets);
   for (std::string& secret : secrets) add_once(codes, seen, std::move(secret));
   std::vector<std::string> closing;
   if (!codes_of_a_kind) add_after_clause(lines, closing);

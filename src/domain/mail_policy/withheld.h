@@ -47,8 +47,9 @@
 // withheld as a code is; a temporary password's value may hold a
 // password's symbols or be words joined by hyphens ("x7#Kq!9z",
 // "correct-horse-battery"), after a password's label only; and
-// so is a code in the sender's display name (spoken::is_code_in_name: "482913
-// Velmora", "X7Q2ZK Velmora") of a mail that speaks of a code. Each
+// so is a code in the sender's display name or its address's local part
+// (spoken::is_code_in_name: "482913 Velmora", "X7Q2ZK Velmora",
+// "482913@notify.example") of a mail that speaks of a code. Each
 // token is judged by the words beside it: no price or number of another
 // kind elsewhere changes it; only a mail without a code keyword that calls
 // its codes a kind of their own ("Please quote your booking code"), with no
