@@ -1142,7 +1142,9 @@ std::vector<std::string> withheld_codes(const MailMessage& message) {
                             (!codes_of_a_kind &&
                              (named_by_code_word(prepared, token.offset, token.length) ||
                               begins_clause_of_code(prepared, token.offset, token.length) ||
-                              (has_digit(token.value) && named_words_before(prepared, token.offset))))) &&
+                              (has_digit(token.value) && (named_words_before(prepared, token.offset) ||
+                                                          compound_named_across_word(prepared, token.offset,
+                                                                                     token.length)))))) &&
                            !is_order_number(prepared, token.offset, token.length));
     // A code keyword that ends in a word for a number ("認証番号 1736")
     // names a code, not a number of that kind.
@@ -1174,10 +1176,14 @@ std::vector<std::string> withheld_codes(const MailMessage& message) {
     const auto first = std::lower_bound(prepared.tokens.begin(), prepared.tokens.end(), whole.offset,
                                         [](const CodeToken& token, std::size_t at) { return token.source_offset < at; });
     if (first == prepared.tokens.end() || first->source_offset != whole.offset) continue;
-    if (other_kind_at(prepared, *first) || reference_right_before(prepared, first->offset)) continue;
+    // After a reference only where its keyword follows it, as a code of
+    // one token is ("Ref. 82TM S4FR AGUR 为 验证码").
+    const std::size_t length = prepared.folded.folded_offset(whole.end) - first->offset;
+    const bool after_reference = reference_right_before(prepared, first->offset);
+    const bool keyword_after = after_reference && is_keyword_adjacent(prepared, first->offset, length);
+    if (other_kind_at(prepared, *first) || (after_reference && !keyword_after)) continue;
     // Or opening its clause right before its label, a mark that parts
     // fields between ("Nordvik: JRWT-EZZY-6C2Z · U kode is").
-    const std::size_t length = prepared.folded.folded_offset(whole.end) - first->offset;
     const bool opens_clause = !codes_of_a_kind && begins_clause_before_code_label(prepared, first->offset, length) &&
                               !is_order_number(prepared, first->offset, length);
     // Or alone on the line under its label ("码:" over "4SLV VNVB B7EQ"), read
@@ -1188,7 +1194,11 @@ std::vector<std::string> withheld_codes(const MailMessage& message) {
       under_label = line_feed != std::string::npos &&
                     named_right_before(prepared, prepared.folded.folded_offset(line_feed));
     }
-    if (named_right_before(prepared, first->offset) || opens_clause || under_label) {
+    // Or closing its clause after a compound of the word for a code and a
+    // word ("Via kontrolkodo estas JRWT-EZZY-6C2Z.").
+    const bool after_compound = !codes_of_a_kind && compound_named_across_word(prepared, first->offset, length);
+    if (named_right_before(prepared, first->offset) || opens_clause || under_label || after_compound ||
+        keyword_after) {
       add_once(codes, seen, whole.value);
     }
   }

@@ -23,7 +23,9 @@
 // stands, or that opens a clause going on to speak of a code ("…登录,
 // Nordvik: 8487 为 码"), or that a link word follows a few words after its
 // word or keyword ("Ihr Code zum Zurücksetzen des Passworts lautet
-// 551942"); every code of a list under a label that speaks of codes
+// 551942"), or that closes its clause after a compound of the word for a
+// code and one short word, in a language no table holds ("Via kontrolkodo
+// estas 482913."); every code of a list under a label that speaks of codes
 // ("Backup codes:", "Sicherungscodes:" and one code a line, or several
 // after the colon), and every code of a list of three or more one code a
 // line of one length where one of them is withheld ("1942-1788" beside

@@ -213,13 +213,13 @@ void mask_body(std::string& body, const std::vector<std::string>& codes) {
   constexpr std::string_view kSenderLine = "发件人：";
   const std::string_view text = body;
   const std::size_t line_end = std::min(text.find('\n'), text.size());
-  // The address: "<…>" on the line, or the line itself where it is one.
+  // The address: "<…@…>" on the line, or the line itself where it is one.
   std::size_t from = std::string_view::npos, to = std::string_view::npos;
   if (text.starts_with(kSenderLine)) {
     const std::string_view line = text.substr(kSenderLine.size(), line_end - kSenderLine.size());
     const std::size_t open = line.rfind('<');
     const std::size_t close = open == std::string_view::npos ? std::string_view::npos : line.find('>', open);
-    if (close != std::string_view::npos) {
+    if (close != std::string_view::npos && line.substr(open, close - open).find('@') != std::string_view::npos) {
       from = kSenderLine.size() + open;
       to = kSenderLine.size() + close + 1;
     } else if (line.find('@') != std::string_view::npos && line.find_first_of(" \t") == std::string_view::npos) {

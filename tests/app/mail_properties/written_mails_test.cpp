@@ -171,6 +171,37 @@ std::vector<Written> written_mails() {
       {"a base64 part in GB18030", kHead + "Subject: Nordvik\r\nContent-Type: text/plain; charset=GB18030\r\n"
            "Content-Transfer-Encoding: base64\r\n\r\nxPq1xNHp1qTC66O6NDgyOTEzDQoxMLfW1tPE2tPQ0Kehow0K\r\n",
        "zh-Hans", {"482913"}},
+      {"a subject whose code is split across Q-encoded words of two charsets", kHead +
+           "Subject: =?ISO-8859-1?Q?Ihr_Best=E4tigungscode_48?=\r\n =?UTF-8?Q?2913?=\r\n"
+           "Content-Type: text/plain; charset=utf-8\r\n\r\nHallo Anna,\r\n\r\nden Code finden Sie im Betreff.\r\n\r\n"
+           "Ihr Nordvik-Team\r\n",
+       "de", {"482913"}},
+      // "Код подтверждения: <b>482913</b>"
+      {"a base64 HTML part in Windows-1251", kHead + "Subject: Nordvik\r\nContent-Type: text/html; charset=windows-1251\r\n"
+           "Content-Transfer-Encoding: base64\r\n\r\n"
+           "PHA+x+Tw4OLx8uLz6fLlLCDA7e3gITwvcD48cD7K7uQg7+7k8uLl8Obk5e3o/zogPGI+NDgyOTEzPC9iPjwvcD48cD7K7uzg7eTgIE5vcmR2aWs8L3A+"
+           "\r\n",
+       "ru", {"482913"}},
+      // "認証コード：４８２９１３", full-width digits
+      {"full-width digits in a Shift_JIS part", kHead + "Subject: Nordvik\r\nContent-Type: text/plain; charset=Shift_JIS\r\n"
+           "Content-Transfer-Encoding: base64\r\n\r\nlEaP2INSgVuDaIFGglOCV4JRgliCUIJSDQqCsYLMg1KBW4Nogs0xMJWqitSXTIz4gsWCt4FCDQo=\r\n",
+       "ja", {"482913"}},
+      {"a table whose header row labels the code in the row below", kHead + "Subject: Sign in to Nordvik\r\n" +
+           kHtml + "<p>Hi Anna,</p><table><tr><th>Verification code</th><th>Valid for</th></tr>"
+           "<tr><td>482913</td><td>10 minutes</td></tr></table><p>The Nordvik team</p>\r\n",
+       "en", {"482913"}},
+      {"a code a span per pair of digits and a cell per digit", kHead + "Subject: Sign in to Nordvik\r\n" + kHtml +
+           "<p>Your verification code is <span>48</span><span>29</span><span>13</span></p><p>Or type it here:</p>"
+           "<table><tr><th>Verification code</th></tr><tr><td>4</td><td>8</td><td>2</td><td>9</td><td>1</td><td>3</td>"
+           "</tr></table>\r\n",
+       "en", {"482913"}},
+      {"a forwarded mail quoted in a quoted-printable part",
+       "From: Maya Lind <maya.lind@example.test>\r\nTo: anna@example.test\r\n"
+       "Date: Sat, 02 Jan 2027 10:00:00 +0000\r\nSubject: Re: Nordvik\r\nContent-Type: text/plain; charset=utf-8\r\n"
+       "Content-Transfer-Encoding: quoted-printable\r\n\r\nCan you check this?\r\n\r\nMaya\r\n\r\n"
+       "On Sat, 2 Jan 2027 at 09:58, Nordvik <no-reply@nordvik.example> wrote:\r\n"
+       "> Hi Maya,\r\n> Your verification code is 48=\r\n2913.\r\n> The Nordvik team\r\n",
+       "en", {"482913"}},
       {"a code the body gives and the sender's address repeats",
        "From: Nordvik <482913@notify.example>\r\nTo: anna@example.test\r\nDate: Sat, 02 Jan 2027 10:00:00 +0000\r\n"
        "Subject: Your Nordvik sign-in code\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nHi Anna,\r\n\r\n"
@@ -237,7 +268,8 @@ TEST(WrittenMails, HtmlThatHidesOrMovesTheCodeSaysItNowhere) { check_written(0, 
 TEST(WrittenMails, EncodedPartsAndHeadersSayTheCodeNowhere) { check_written(4, 6); }
 TEST(WrittenMails, AlternativesAndForwardedBlocksSayTheCodeNowhere) { check_written(6, 9); }
 TEST(WrittenMails, LegacyCharsetsSayTheCodeNowhere) { check_written(9, 12); }
-TEST(WrittenMails, TheSenderLineKeepsItsAddressButNoSearchFindsIt) { check_written(12, 14); }
+TEST(WrittenMails, MoreEncodingsAndLayoutsSayTheCodeNowhere) { check_written(12, 18); }
+TEST(WrittenMails, TheSenderLineKeepsItsAddressButNoSearchFindsIt) { check_written(18, 20); }
 
 }  // namespace
 }  // namespace tovu::testing::mail_parts
