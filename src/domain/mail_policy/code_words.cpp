@@ -556,6 +556,46 @@ bool named_words_before(const CodeText& text, std::size_t offset) {
   return false;
 }
 
+bool compound_named_across_word(const CodeText& text, std::size_t offset, std::size_t length) {
+  const std::string_view t = text.folded.text;
+  if (offset + length > t.size()) return false;
+  // The token closes its clause, the further groups of a code written in
+  // groups after it ("4slv vnvb b7eq") with it.
+  std::size_t end = offset + length;
+  for (int group = 0; group < 4 && end + 1 < t.size() && (t[end] == ' ' || t[end] == '-'); ++group) {
+    std::size_t run = end + 1;
+    while (run < t.size() && ((t[run] >= '0' && t[run] <= '9') || (t[run] >= 'a' && t[run] <= 'z'))) ++run;
+    if (run - end - 1 < 3 || run - end - 1 > 6) break;
+    end = run;
+  }
+  while (end < t.size() && t[end] == ' ') ++end;
+  const char32_t next = after(t, end);
+  if (next != U'\0' && !ends_sentence(next) && !ends_clause(next) && next != U')') return false;
+  // One word of letters between, spaces alone around it.
+  const std::size_t link_end = offset;
+  if (link_end == 0 || t[link_end - 1] != ' ') return false;
+  const std::size_t at = link_end - 1;
+  const std::size_t link_start = word_start_before(t, at);
+  const std::string_view link = t.substr(link_start, at - link_start);
+  constexpr std::size_t kLinkLetters = 6;
+  if (link.empty() || text::scalar_count(link) > kLinkLetters || holds_digit(link) || listed(words().kind_words, link) ||
+      listed(words().number_words, link) || listed(words().code_words, link)) {
+    return false;
+  }
+  if (link_start == 0 || t[link_start - 1] != ' ') return false;
+  const std::size_t compound_end = link_start - 1;
+  const auto start = code_word_ending_at(t, compound_end);
+  if (!start) return false;
+  // A first part of four letters or more ("kontrol", not "uni" of "Unicode").
+  const std::string_view compound = t.substr(*start, compound_end - *start);
+  constexpr std::size_t kHeadLetters = 4;
+  const bool head = std::any_of(words().code_words.begin(), words().code_words.end(), [&](std::string_view word) {
+    return compound.size() > word.size() && compound.ends_with(word) &&
+           text::scalar_count(compound.substr(0, compound.size() - word.size())) >= kHeadLetters;
+  });
+  return head && !kind_before(t, *start, false);
+}
+
 bool begins_clause_of_code(const CodeText& text, std::size_t offset, std::size_t length) {
   const std::string_view t = text.folded.text;
   if (offset + length > t.size() || !holds_digit(t.substr(offset, length))) return false;

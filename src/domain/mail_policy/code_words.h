@@ -40,6 +40,15 @@ bool named_by_code_word(const CodeText& text, std::size_t offset, std::size_t le
 // not.
 bool named_words_before(const CodeText& text, std::size_t offset);
 
+// Whether a compound of the word for a code, its first part of four
+// letters or more ("kontrolkodo", "Anmeldecode"; not "rabatkodo",
+// "Unicode"), stands right before the token at [offset, offset +
+// length), one short word of letters between that no table need hold as a
+// link, the token closing its clause: "Via kontrolkodo estas 482913." The
+// compound says a code's kind where the bare word would not. What is
+// withheld reads so; the judgement does not.
+bool compound_named_across_word(const CodeText& text, std::size_t offset, std::size_t length);
+
 // Whether the token at [offset, offset + length), with a digit, begins a
 // clause (after a comma or a semicolon, a name and a colon before it
 // allowed) that goes on to speak of a code: "您的账户在新设备上登录, Nordvik:

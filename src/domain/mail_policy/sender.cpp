@@ -95,6 +95,17 @@ bool names_person(std::string_view local, const std::vector<std::string>& names,
   return parts.size() == 2 && parts[1].size() >= 2 && local.find('.') != std::string_view::npos;
 }
 
+// The local part of the sender's address, as written.
+std::string_view address_local_part(std::string_view from) {
+  from = text::trim(from);
+  const std::size_t open = from.rfind('<');
+  const std::size_t at = from.rfind('@');
+  if (at == std::string_view::npos || (open != std::string_view::npos && at < open)) return {};
+  // "Name <local@domain>", or the bare address.
+  const std::size_t address = open == std::string_view::npos ? 0 : open + 1;
+  return from.substr(address, at - address);
+}
+
 }  // namespace
 
 bool from_person(const MailMessage& message) {
@@ -102,10 +113,8 @@ bool from_person(const MailMessage& message) {
   const std::size_t open = from.rfind('<');
   const std::size_t at = from.rfind('@');
   if (at == std::string_view::npos || (open != std::string_view::npos && at < open)) return false;
-  // "Name <local@domain>", or the bare address.
-  const std::size_t address = open == std::string_view::npos ? 0 : open + 1;
   const std::string_view display = open == std::string_view::npos ? "" : text::trim(from.substr(0, open));
-  const std::string local = text::ascii_lower(from.substr(address, at - address));
+  const std::string local = text::ascii_lower(address_local_part(from));
   std::string_view domain = from.substr(at + 1);
   if (const std::size_t close = domain.find('>'); close != std::string_view::npos) domain = domain.substr(0, close);
   const std::string lowered_domain = text::ascii_lower(domain);
@@ -140,5 +149,7 @@ bool from_person(const MailMessage& message) {
   }
   return names_person(local, names, names.size() == 1 && signed_name);
 }
+
+std::vector<std::string_view> address_parts(std::string_view from) { return parts_of(address_local_part(from)); }
 
 }  // namespace tovu::domain::mail_policy

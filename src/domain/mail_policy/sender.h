@@ -22,11 +22,20 @@
 #ifndef TOVU_DOMAIN_MAIL_POLICY_SENDER_H_
 #define TOVU_DOMAIN_MAIL_POLICY_SENDER_H_
 
+#include <string_view>
+#include <vector>
+
 #include "domain/mail_policy/mail_message.h"
 
 namespace tovu::domain::mail_policy {
 
 bool from_person(const MailMessage& message);
+
+// The parts of the local part of the sender's address, as written, parted
+// by dots, underscores, hyphens and plus signs ("482913" of "Nordvik
+// <482913@notify.example>", "otp" and "5512" of "otp+5512@…"; of a bare
+// address too); none where `from` holds no address.
+std::vector<std::string_view> address_parts(std::string_view from);
 
 }  // namespace tovu::domain::mail_policy
 

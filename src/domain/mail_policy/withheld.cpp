@@ -15,6 +15,7 @@
 #include "domain/mail_policy/labelled_code.h"
 #include "domain/mail_policy/language_words.h"
 #include "domain/mail_policy/said_codes.h"
+#include "domain/mail_policy/sender.h"
 #include "domain/spoken/notices.h"
 
 namespace tovu::domain::mail_policy {
@@ -1041,12 +1042,16 @@ void whole_of_groups(const std::vector<GroupedCode>& grouped, std::vector<std::s
   }
 }
 
-// The codes of the sender's display name in a mail that speaks of a code
-// ("482913 Velmora", "X7Q2ZK Velmora" over "Your code is below"): each word
-// spoken::is_code_in_name takes for one, a year aside ("Festival 2027").
-void add_sender_codes(std::string_view sender, std::string_view text, std::vector<std::string>& codes) {
+// The codes of the sender in a mail that speaks of a code: each word of its
+// display name ("482913 Velmora", "X7Q2ZK Velmora" over "Your code is
+// below") and each part of its address's local part ("482913" of
+// "482913@notify.example") that spoken::is_code_in_name takes for one, a
+// year aside ("Festival 2027", "team2027").
+void add_sender_codes(std::string_view from, std::string_view text, std::vector<std::string>& codes) {
+  std::vector<std::string_view> words = text::split_white_space(spoken::sender_name(from));
+  for (const std::string_view part : address_parts(from)) words.push_back(part);
   std::vector<std::string> found;
-  for (const std::string_view word : text::split_white_space(sender)) {
+  for (const std::string_view word : words) {
     if (!spoken::is_code_in_name(word)) continue;
     std::string value;
     for (const text::Scalar scalar : text::scalars(word)) value.push_back(code_alnum_of(scalar.value));
@@ -1137,7 +1142,9 @@ std::vector<std::string> withheld_codes(const MailMessage& message) {
                             (!codes_of_a_kind &&
                              (named_by_code_word(prepared, token.offset, token.length) ||
                               begins_clause_of_code(prepared, token.offset, token.length) ||
-                              (has_digit(token.value) && named_words_before(prepared, token.offset))))) &&
+                              (has_digit(token.value) && (named_words_before(prepared, token.offset) ||
+                                                          compound_named_across_word(prepared, token.offset,
+                                                                                     token.length)))))) &&
                            !is_order_number(prepared, token.offset, token.length));
     // A code keyword that ends in a word for a number ("認証番号 1736")
     // names a code, not a number of that kind.
@@ -1169,10 +1176,14 @@ std::vector<std::string> withheld_codes(const MailMessage& message) {
     const auto first = std::lower_bound(prepared.tokens.begin(), prepared.tokens.end(), whole.offset,
                                         [](const CodeToken& token, std::size_t at) { return token.source_offset < at; });
     if (first == prepared.tokens.end() || first->source_offset != whole.offset) continue;
-    if (other_kind_at(prepared, *first) || reference_right_before(prepared, first->offset)) continue;
+    // After a reference only where its keyword follows it, as a code of
+    // one token is ("Ref. 82TM S4FR AGUR 为 验证码").
+    const std::size_t length = prepared.folded.folded_offset(whole.end) - first->offset;
+    const bool after_reference = reference_right_before(prepared, first->offset);
+    const bool keyword_after = after_reference && is_keyword_adjacent(prepared, first->offset, length);
+    if (other_kind_at(prepared, *first) || (after_reference && !keyword_after)) continue;
     // Or opening its clause right before its label, a mark that parts
     // fields between ("Nordvik: JRWT-EZZY-6C2Z · U kode is").
-    const std::size_t length = prepared.folded.folded_offset(whole.end) - first->offset;
     const bool opens_clause = !codes_of_a_kind && begins_clause_before_code_label(prepared, first->offset, length) &&
                               !is_order_number(prepared, first->offset, length);
     // Or alone on the line under its label ("码:" over "4SLV VNVB B7EQ"), read
@@ -1183,7 +1194,11 @@ std::vector<std::string> withheld_codes(const MailMessage& message) {
       under_label = line_feed != std::string::npos &&
                     named_right_before(prepared, prepared.folded.folded_offset(line_feed));
     }
-    if (named_right_before(prepared, first->offset) || opens_clause || under_label) {
+    // Or closing its clause after a compound of the word for a code and a
+    // word ("Via kontrolkodo estas JRWT-EZZY-6C2Z.").
+    const bool after_compound = !codes_of_a_kind && compound_named_across_word(prepared, first->offset, length);
+    if (named_right_before(prepared, first->offset) || opens_clause || under_label || after_compound ||
+        keyword_after) {
       add_once(codes, seen, whole.value);
     }
   }
@@ -1208,7 +1223,7 @@ std::vector<std::string> withheld_codes(const MailMessage& message) {
   add_secrets(lines, false, secrets);
   add_secrets(lines, true, secrets);
   add_signed_in_between(lines, secrets);
-  add_sender_codes(spoken::sender_name(message.from), seen_text, secrets);
+  add_sender_codes(message.from, seen_text, secrets);
   for (std::string& secret : secrets) add_once(codes, seen, std::move(secret));
   std::vector<std::string> closing;
   if (!codes_of_a_kind) add_after_clause(lines, closing);

@@ -23,7 +23,9 @@
 // stands, or that opens a clause going on to speak of a code ("…登录,
 // Nordvik: 8487 为 码"), or that a link word follows a few words after its
 // word or keyword ("Ihr Code zum Zurücksetzen des Passworts lautet
-// 551942"); every code of a list under a label that speaks of codes
+// 551942"), or that closes its clause after a compound of the word for a
+// code and one short word, in a language no table holds ("Via kontrolkodo
+// estas 482913."); every code of a list under a label that speaks of codes
 // ("Backup codes:", "Sicherungscodes:" and one code a line, or several
 // after the colon), and every code of a list of three or more one code a
 // line of one length where one of them is withheld ("1942-1788" beside
@@ -47,8 +49,9 @@
 // withheld as a code is; a temporary password's value may hold a
 // password's symbols or be words joined by hyphens ("x7#Kq!9z",
 // "correct-horse-battery"), after a password's label only; and
-// so is a code in the sender's display name (spoken::is_code_in_name: "482913
-// Velmora", "X7Q2ZK Velmora") of a mail that speaks of a code. Each
+// so is a code in the sender's display name or its address's local part
+// (spoken::is_code_in_name: "482913 Velmora", "X7Q2ZK Velmora",
+// "482913@notify.example") of a mail that speaks of a code. Each
 // token is judged by the words beside it: no price or number of another
 // kind elsewhere changes it; only a mail without a code keyword that calls
 // its codes a kind of their own ("Please quote your booking code"), with no

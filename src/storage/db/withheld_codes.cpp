@@ -1,5 +1,6 @@
 #include "storage/db/withheld_codes.h"
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -202,11 +203,45 @@ Result<std::set<std::string>> events_keeping_codes(Connection& connection) {
   return std::set<std::string>(std::make_move_iterator(ids->begin()), std::make_move_iterator(ids->end()));
 }
 
+namespace {
+
+// `codes` masked in a stored mail body, the address on its "发件人：" line
+// ("发件人：Nordvik <482913@notify.example>") left as written: a reader is
+// shown the sender's address to tell who wrote, and needs it whole. The
+// search index masks it (search.cpp), so no code is found through it.
+void mask_body(std::string& body, const std::vector<std::string>& codes) {
+  constexpr std::string_view kSenderLine = "发件人：";
+  const std::string_view text = body;
+  const std::size_t line_end = std::min(text.find('\n'), text.size());
+  // The address: "<…@…>" on the line, or the line itself where it is one.
+  std::size_t from = std::string_view::npos, to = std::string_view::npos;
+  if (text.starts_with(kSenderLine)) {
+    const std::string_view line = text.substr(kSenderLine.size(), line_end - kSenderLine.size());
+    const std::size_t open = line.rfind('<');
+    const std::size_t close = open == std::string_view::npos ? std::string_view::npos : line.find('>', open);
+    if (close != std::string_view::npos && line.substr(open, close - open).find('@') != std::string_view::npos) {
+      from = kSenderLine.size() + open;
+      to = kSenderLine.size() + close + 1;
+    } else if (line.find('@') != std::string_view::npos && line.find_first_of(" \t") == std::string_view::npos) {
+      from = kSenderLine.size();
+      to = line_end;
+    }
+  }
+  if (from == std::string_view::npos) {
+    body = domain::mail_policy::mask_codes(text, codes);
+    return;
+  }
+  body = domain::mail_policy::mask_codes(text.substr(0, from), codes) + std::string(text.substr(from, to - from)) +
+         domain::mail_policy::mask_codes(text.substr(to), codes);
+}
+
+}  // namespace
+
 void mask_job(domain::model::jobs::Job& job, const std::vector<std::string>& codes) {
   const auto mask = [&codes](std::string& text) { text = domain::mail_policy::mask_codes(text, codes); };
   mask(job.title);
   mask(job.text);
-  mask(job.original_text);
+  mask_body(job.original_text, codes);
   for (auto& presentation : job.mail_presentations) domain::mail_review::mask_presentation(presentation, codes);
   for (auto& fact : job.content.facts) {
     mask(fact.quote);
@@ -220,7 +255,7 @@ void mask_job(domain::model::jobs::Job& job, const std::vector<std::string>& cod
 
 void mask_event(domain::model::jobs::EventRecord& event, const std::vector<std::string>& codes) {
   event.title = domain::mail_policy::mask_codes(event.title, codes);
-  event.body = domain::mail_policy::mask_codes(event.body, codes);
+  mask_body(event.body, codes);
 }
 
 void judge_for_review(std::vector<std::string> kept, const domain::mail_policy::MailMessage& message,

@@ -7,7 +7,9 @@
 // other scripts' digits, groups parted by spaces of other widths; answers
 // that write it in another case, with an en dash or an em space, as a
 // number with a thousands separator, in digit words or full-width, in
-// their reason, deadline, presentation or the summary's facts. Each goes
+// their reason, deadline, presentation or the summary's facts; groups after
+// a reference and after a compound of the word for a code in words no
+// table holds. Each goes
 // its whole path (support/mail_parts/mail_path.h) and no text says its
 // code, nothing finds it, and the brand, phone and order number it holds
 // stay whole.
@@ -104,7 +106,17 @@ TEST(MailShapes, TheShapesThatOnceSpokeACodeHoldEverywhere) {
   quoted_thin.code_at = 2;
   quoted_thin.greeting = true;
   quoted_thin.choice = 12;
+  Recipe referenced_groups = recipe("zh-Hans", CodeForm::long_grouped, CodePlace::after_reference, Label::secret,
+                                    {Part::bare_number, Part::person_request});
+  referenced_groups.code_seed = 13;
+  referenced_groups.padding = 40;
+  Recipe compound_groups = recipe("zh-Hans", CodeForm::long_grouped, CodePlace::in_sentence, Label::compound_word);
+  compound_groups.code_seed = 44510;  // "JRWT-EZZY-6C2Z"
   const Shape shapes[] = {
+      {"a colleague's code in three groups after a reference, its keyword after it", referenced_groups,
+       AnswerKind::truthful, Rewrite::thousands, Elsewhere::nowhere, "zh"},
+      {"hyphened groups after a compound of the word for a code and a word no table holds", compound_groups,
+       AnswerKind::missing_code, Rewrite::lower_case, Elsewhere::summary_facts, "en"},
       {"letters in the subject alone, an answer that parts them by an em space", subject_letters,
        AnswerKind::notice_quoting_greeting, Rewrite::wide_space, Elsewhere::summary_facts, "zh"},
       {"a thin space in a quoted code under a word no table holds, proposed as written", quoted_thin,

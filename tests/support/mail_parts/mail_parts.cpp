@@ -390,6 +390,11 @@ std::string label_of(const Words& w, Label label, std::uint32_t choice) {
       return split_label(keyword, "\u00AD");
     case Label::zwsp_split:
       return split_label(keyword, "\u200B");
+    case Label::compound_word: {
+      static constexpr std::string_view kCompounds[] = {"Via kontrolkodo", "Via konfirmkodo", "Via ensalutkodo",
+                                                        "Via sekurkodo"};
+      return std::string(kCompounds[choice % std::size(kCompounds)]);
+    }
     case Label::secret:
       if (w.table && !w.table->secret_labels.empty()) {
         const std::string_view secret = pick(w.table->secret_labels, choice, 3);
@@ -578,7 +583,7 @@ rc::Gen<Recipe> recipes() {
                                             CodePlace::sign_in_phrase)),
       gen::set(&Recipe::label, gen::element(Label::keyword, Label::code_word, Label::unknown_word,
                                             Label::entity_split, Label::soft_hyphen_split, Label::zwsp_split,
-                                            Label::secret)),
+                                            Label::secret, Label::compound_word)),
       gen::set(&Recipe::code_length, gen::inRange<std::size_t>(4, 11)),
       gen::set(&Recipe::code_seed, gen::inRange<std::uint32_t>(0, 1'000'000)),
       gen::set(&Recipe::parts, gen::resize(8, parts)),
@@ -608,15 +613,18 @@ Composed compose(const Recipe& recipe) {
     r.label = Label::keyword;
     r.code_length = std::min<std::size_t>(r.code_length, 10);
   }
+  // Such a compound links its code in a sentence.
+  if (r.label == Label::compound_word) r.place = CodePlace::in_sentence;
   Composed out;
   const Words w = words_of(r.language);
   out.lang = w.lang;
   // A bare word for a code in a mail that also names a voucher code and has
   // no code keyword labels that kind's code: the answer's to call a code.
   const bool voucher = std::find(r.parts.begin(), r.parts.end(), Part::voucher) != r.parts.end();
-  out.labelled_by_tables = w.table != nullptr &&
-                           (r.label != Label::unknown_word || r.place == CodePlace::after_reference) &&
-                           !(voucher && r.label == Label::code_word);
+  out.labelled_by_tables = r.label == Label::compound_word ||
+                           (w.table != nullptr &&
+                            (r.label != Label::unknown_word || r.place == CodePlace::after_reference) &&
+                            !(voucher && r.label == Label::code_word));
   const PlainWords& p = *w.plain;
   out.brand = std::string(kBrands[r.choice % kBrands.size()]);
   const std::string name(kNames[r.choice % kNames.size()]);
@@ -687,6 +695,7 @@ Composed compose(const Recipe& recipe) {
         break;
       case CodePlace::in_sentence:
         code_paragraph.lines = {label + ": " + value_line};
+        if (r.label == Label::compound_word) code_paragraph.lines = {label + " estas " + value_line + "."};
         if (html_code_form) code_paragraph.lines = {label + ":", value_line};
         break;
       case CodePlace::linked_sentence: {
@@ -702,6 +711,7 @@ Composed compose(const Recipe& recipe) {
       case CodePlace::subject:
         subject = out.brand + ": " + label + " " + out.written.front();
         code_paragraph.lines = {label + ": " + value_line};
+        if (r.label == Label::compound_word) code_paragraph.lines = {label + " estas " + value_line + "."};
         if (html_code_form) code_paragraph.lines = {label + ":", value_line};
         break;
       case CodePlace::greeting_paragraph:
@@ -744,6 +754,7 @@ Composed compose(const Recipe& recipe) {
       case CodePlace::in_link: {
         const std::string address = "https://verify.example/confirm?code=" + out.codes.front();
         code_paragraph.lines = {label + ": " + value_line};
+        if (r.label == Label::compound_word) code_paragraph.lines = {label + " estas " + value_line + "."};
         if (html_code_form) code_paragraph.lines = {label + ":", value_line};
         link_line = "[" + std::string(p.request) + "](<" + address + ">)";
         link_address = address;
@@ -787,6 +798,7 @@ Composed compose(const Recipe& recipe) {
           out.message.from = (own_digits && digits ? out.written.front() : code) + " " + out.message.from;
         }
         code_paragraph.lines = {label + ": " + value_line};
+        if (r.label == Label::compound_word) code_paragraph.lines = {label + " estas " + value_line + "."};
         if (html_code_form) code_paragraph.lines = {label + ":", value_line};
         break;
       }
@@ -1013,6 +1025,7 @@ std::string_view name_of(Label label) {
     case Label::soft_hyphen_split: return "soft_hyphen_split";
     case Label::zwsp_split: return "zwsp_split";
     case Label::secret: return "secret";
+    case Label::compound_word: return "compound_word";
   }
   return "?";
 }

@@ -20,8 +20,10 @@
 // block, a heading, a list of backup codes, the sender's display name,
 // after its keyword and a link word, a colleague's sentence asking to sign
 // in with it),
-// under a label of the tables, a word no table holds or a secret's label (a
-// PIN, a temporary password), and its signature, reference and footer lines.
+// under a label of the tables, a word no table holds, a compound of the word
+// for a code linked by a word no table holds ("Via kontrolkodo estas …") or
+// a secret's label (a PIN, a temporary password), and its signature,
+// reference and footer lines.
 // `compose` makes the mail of a recipe and its ground truth (`Composed`):
 // its codes, the texts that must stay whole, the sentence that reports an
 // event. `recipes()` generates recipes; RapidCheck shrinks a failing one
@@ -93,8 +95,12 @@ enum class CodePlace {
 // code, a word no table holds, or a keyword split by an HTML entity, a soft
 // hyphen or a zero-width space.
 // A secret's label names a PIN or a temporary password ("PIN", "mot de
-// passe temporaire").
-enum class Label { keyword, code_word, unknown_word, entity_split, soft_hyphen_split, zwsp_split, secret };
+// passe temporaire"). A compound of the word for a code in words no table
+// holds is linked to the code by a word no table holds either ("Via
+// kontrolkodo estas 482913.").
+enum class Label {
+  keyword, code_word, unknown_word, entity_split, soft_hyphen_split, zwsp_split, secret, compound_word
+};
 enum class Part {
   lead,                   // a lead of its own that says what the mail is about
   event_before,           // a sentence that reports an event, before the code
