@@ -15,6 +15,9 @@
 // No mail-wide flag (one price, one "voucher code", one other number, one
 // word elsewhere in the mail) changes the judgement of another token: the
 // kind of a number is judged by the words beside it (reading.h grounds).
+// The one reading of the mail as a whole is a mail with no code keyword
+// that calls its codes a kind of their own ("Please quote your booking
+// code"): the answer's candidate is taken for that kind, never a code.
 //
 // `judge` answers three questions, each alone:
 //  (a) What is withheld. Every code the mail labels (reading.h codes),
@@ -29,11 +32,13 @@
 //      line (reading.h grounds): the candidate the answer grounds in the
 //      line it quotes, else the one code the mail gives itself (also where
 //      no answer came: the mail is then heard by the fixed notice of one
-//      whose analysis did not finish, its panel beside it). An
-//      unlabelled number, or one the words beside it name another kind
-//      (a case or file number, a record locator, a booking code, an invoice
-//      number), is never a code panel. A promotion or an ordinary mail has
-//      none.
+//      whose analysis did not finish, its panel beside it). A number the
+//      words beside it name another kind (a case or file number, a record
+//      locator, a booking code, an invoice number) is never a code panel;
+//      one no label of the tables names (a mail in words no table holds)
+//      only where the answer's quoted line holds it and nothing else
+//      code-like stands in its sentence. A promotion or an ordinary mail
+//      has none.
 //  (c) Heard or silent, and by which sentence, in this order:
 //       - A promotion that the answer and the mail bear out is a promotion.
 //       - The mail's decisive words overrule the answer. An event clause
