@@ -38,7 +38,8 @@ using domain::model::settings::Settings;
 std::int64_t wall_now() { return std::max<std::int64_t>(domain::model::now_ms(), 0); }
 
 // How long a pass builds a return briefing before it walks on, and the
-// windows it builds in any case (a small backlog's whole build).
+// windows it builds in any case (a small backlog's whole build) unless the
+// delivery is woken meanwhile.
 constexpr auto kBriefingSlice = std::chrono::milliseconds(150);
 constexpr int kBriefingWindows = 4;
 
@@ -267,6 +268,10 @@ struct Pass {
   }
 
   boost::asio::awaitable<Result<bool>> run() {
+    // What woke the delivery since here (a new item, a part that ended, a
+    // user's action) is seen by this pass's walk, once its slice of the
+    // return briefing ends.
+    const std::uint64_t woken = core.delivery_wake().version();
     const std::int64_t now = wall_now();
     auto made = co_await core.db().emit_due_reminders(now);
     if (!made) co_return std::unexpected(std::move(made.error()));
@@ -337,6 +342,10 @@ struct Pass {
           };
           auto built = co_await in_transaction(core, std::move(window), db::CommitWait::none);
           if (!built) co_return std::unexpected(std::move(built.error()));
+          if (hooks.after_briefing_window) co_await hooks.after_briefing_window(core);
+          // A wake ends the slice after the window under way: the walk
+          // takes its turn, and the next pass goes on gathering.
+          if (core.delivery_wake().version() != woken) break;
         }
         auto synced = co_await core::sync_log(core);
         if (!synced) co_return std::unexpected(std::move(synced.error()));
