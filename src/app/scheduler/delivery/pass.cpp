@@ -270,8 +270,8 @@ struct Pass {
   boost::asio::awaitable<Result<bool>> run() {
     // What woke the delivery since here (a new item, a part that ended, a
     // user's action) is seen by this pass's walk, once its slice of the
-    // return briefing ends.
-    const std::uint64_t woken = core.delivery_wake().version();
+    // return briefing ends; the slice ends after the window under way.
+    std::uint64_t woken = core.delivery_wake().version();
     const std::int64_t now = wall_now();
     auto made = co_await core.db().emit_due_reminders(now);
     if (!made) co_return std::unexpected(std::move(made.error()));
@@ -320,6 +320,9 @@ struct Pass {
     {
       auto state = core.runtime().lock_anyway();
       build = std::move(state->return_briefing);
+      // Carried on from the last pass, the wakes since that pass's own are
+      // news its walk did not see (an item that came as this pass began).
+      if (build) woken = state->return_briefing_wake;
     }
     if (deliverable && !refresh_running && !manual) {
       auto pending = co_await core.db().call([](db::Connection& c) { return db::briefings::backlog_pending(c); });
@@ -353,6 +356,7 @@ struct Pass {
           {
             auto state = core.runtime().lock_anyway();
             state->return_briefing = build;
+            state->return_briefing_wake = core.delivery_wake().version() + 1;
           }
           core.wake_delivery();
           changed = true;

@@ -432,16 +432,18 @@ TEST_F(PassTest, ALargeReturnBriefingLeavesAnItemToSpeakItsTurn) {
   EXPECT_EQ(*left, std::optional<bool>(false));
 }
 
-// An item that comes while a pass gathers the return briefing (its intake
-// wakes the delivery) ends the pass's slice after the window under way, so
-// the walk speaks it in that pass after no more than one window; with
-// nothing new the slice runs its windows.
+// An item that comes while the return briefing is gathered (its intake
+// wakes the delivery), during a pass's slice or between two passes, ends
+// the slice after the window under way, so the walk speaks it in that pass
+// after no more than one window; with nothing new the slice runs its
+// windows.
 TEST_F(PassTest, AnItemThatComesWhileTheReturnBriefingIsGatheredWaitsForOneWindowAtMost) {
   struct Case {
     const char* name;
-    int comes_after;  // the window after which the item is submitted; 0 none
+    int comes_after;  // the window after which the item is submitted; -1 before the pass, 0 none
   };
-  for (const Case& each : {Case{"after the first window", 1}, Case{"after the third", 3}, Case{"no item", 0}}) {
+  for (const Case& each : {Case{"after the first window", 1}, Case{"after the third", 3},
+                           Case{"between two passes", -1}, Case{"no item", 0}}) {
     SCOPED_TRACE(each.name);
     reset_state();
     auto written = core.db().call_blocking([&](storage::db::Connection& c) {
@@ -462,6 +464,15 @@ TEST_F(PassTest, AnItemThatComesWhileTheReturnBriefingIsGatheredWaitsForOneWindo
     int windows = 0;
     int windows_after = -1;  // windows run once the item was in
     std::string item;
+    if (each.comes_after < 0) {
+      // A first pass leaves the build to the next; the item comes before it.
+      ASSERT_TRUE(pass());
+      ASSERT_TRUE(core.runtime().lock_anyway()->return_briefing);
+      auto made = harness.run(core.submit_speech("你好。"));
+      ASSERT_TRUE(made) << made.error().message;
+      item = made->job.id;
+      windows_after = 0;
+    }
     hooks.after_briefing_window = [&](core::Core& owner) -> boost::asio::awaitable<void> {
       ++windows;
       if (windows_after >= 0) ++windows_after;
