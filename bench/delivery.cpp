@@ -5,8 +5,14 @@
 // call), `first_sample_ms` (the whole way, mean) and `median_ms` (its
 // median), `commits_to_audio` (committed SQLite transactions, each a sync
 // of the write-ahead log) and `snapshots_to_audio` (native snapshots taken)
-// from the intake of the second item to its first sample. `system_voice` alone is the
-// synthesis of the same sentence.
+// from the intake of the second item to its first sample. With `backlog`
+// jobs waiting in the return backlog (event jobs of a webhook source
+// waiting for their summary), the delivery worker gathers them into the
+// return briefing's timeline while the items come: an item waits for the
+// window of the gathering under way, not for the pass's whole slice
+// (`max_ms`, the longest item; `gathering_at_end` 1 when the gathering
+// still went on at the last item). `system_voice` alone is the synthesis
+// of the same sentence.
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -30,9 +36,11 @@
 #include "storage/db/connection.h"
 #include "base/runtime/runtime.h"
 #include "domain/model/jobs/incoming.h"
+#include "domain/model/jobs/job.h"
 #include "platform/speech/audio_player.h"
 #include "platform/speech/null_backend.h"
 #include "storage/db/job_actions.h"
+#include "storage/db/job_rows.h"
 #include "storage/env_file/store.h"
 #include "storage/paths.h"
 #include "storage/private_files.h"
@@ -131,6 +139,39 @@ void ingest_to_first_sample(benchmark::State& state) {
     state.SkipWithError("no local source");
     return;
   }
+  if (const int backlog = static_cast<int>(state.range(0)); backlog > 0) {
+    auto held = core->db().call_blocking([backlog](tovu::storage::db::Connection& c) {
+      return tovu::storage::db::transaction(c, [&]() -> tovu::Result<void> {
+        if (auto flood = tovu::storage::db::execute(
+                c,
+                "INSERT OR REPLACE INTO sources(id,token_hash,data) VALUES('flood',NULL,'{\"revision\":1,\"id\":"
+                "\"flood\",\"name\":\"Flood\",\"kind\":\"webhook\",\"enabled\":true,\"sensitivity\":"
+                "\"normal\",\"summary_enabled\":true,\"token_hint\":null,\"config\":{},\"created_at\":1}')");
+            !flood) {
+          return flood;
+        }
+        for (int i = 0; i < backlog; ++i) {
+          tovu::domain::model::jobs::Job job;
+          job.id = "held-" + std::to_string(i);
+          job.source_id = "flood";
+          job.source_name = "Flood";
+          job.kind = "event";
+          job.status = "pending_summary";
+          job.priority = job.sensitivity = "normal";
+          job.title = "Held " + std::to_string(i);
+          job.original_text = "A held item, number " + std::to_string(i) + ".";
+          job.event_ids = {job.id + "-e"};
+          job.created_at = job.updated_at = job.ready_at = 1 + i;
+          if (auto put = tovu::storage::db::write_job(c, job); !put) return put;
+        }
+        return {};
+      });
+    });
+    if (!held || !tovu::runtime::block_on(*runtime, core->db().set_backlog_pending())) {
+      state.SkipWithError("backlog");
+      return;
+    }
+  }
   double ingest_total = 0;
   double first_total = 0;
   std::vector<double> firsts;
@@ -164,6 +205,7 @@ void ingest_to_first_sample(benchmark::State& state) {
     (void)tovu::runtime::block_on(*runtime, core->db().update_job(id, tovu::storage::db::job_actions::mark_status("skipped")));
     (void)tovu::runtime::block_on(*runtime, app::core::playback::stop_current(*core, id));
   }
+  state.counters["gathering_at_end"] = core->runtime().lock_anyway()->return_briefing ? 1 : 0;
   if (round > 0) {
     state.counters["ingest_ms"] = ingest_total / round;
     state.counters["first_sample_ms"] = first_total / round;
@@ -171,6 +213,7 @@ void ingest_to_first_sample(benchmark::State& state) {
     state.counters["snapshots_to_audio"] = static_cast<double>(first_snapshots);
     std::sort(firsts.begin(), firsts.end());
     if (!firsts.empty()) state.counters["median_ms"] = firsts[firsts.size() / 2];
+    if (!firsts.empty()) state.counters["max_ms"] = firsts.back();
   }
   tovu::runtime::block_on(*runtime, core->stop());
   std::error_code ignored;
@@ -186,7 +229,13 @@ void system_voice(benchmark::State& state) {
   }
 }
 
-BENCHMARK(ingest_to_first_sample)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(ingest_to_first_sample)
+    ->ArgName("backlog")
+    ->Arg(0)
+    ->Arg(50'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 BENCHMARK(system_voice)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 }  // namespace

@@ -16,12 +16,17 @@
 // page, asks service.status every 200 ms and submits an item to speak
 // whenever the last one has been heard (the PulseAudio server's monitor
 // tells when its sound starts), during the rebuild (or, with client 0, not
-// then) and for a minute after; then the service is left alone for 10 s
-// and measured alone for TOVU_BENCH_IDLE seconds (60).
+// then) and for a minute after; then, once the service's removal of the
+// older layout's tables has ended, it is left alone for 10 s and measured
+// alone for TOVU_BENCH_IDLE seconds (60).
 // Counters ("_rb" during the rebuild, "_af" the minute after it):
 //   - jobs: the history's size; ready_s: the start to the
 //     SERVICE_CONTROL_READY line (the schema's steps on the history
 //     among it); rebuild_s: the start to the SEARCH_INDEX_REBUILT line;
+//     settle_s: the end of the client's minute to the
+//     SEARCH_INDEX_RETIRED_REMOVED line (0 when it came before; -1 when
+//     it did not come within TOVU_BENCH_SETTLE_LIMIT seconds, 600, as
+//     with a build that does not write it, or the rebuild did not end);
 //   - speech_ms_*: submit_speech to the item's first sound (median, max),
 //     speech_over_500_*: the items heard later than 500 ms;
 //   - status_ms_*: service.status answered (median, p99, max);
@@ -750,6 +755,8 @@ void large_history(benchmark::State& state) {
   const auto rebuild_limit = std::chrono::seconds(limit_text ? std::atoi(limit_text) : 1800);
   const char* idle_text = std::getenv("TOVU_BENCH_IDLE");
   const auto idle_window = std::chrono::seconds(idle_text ? std::atoi(idle_text) : 60);
+  const char* settle_text = std::getenv("TOVU_BENCH_SETTLE_LIMIT");
+  const auto settle_limit = std::chrono::seconds(settle_text ? std::atoi(settle_text) : 600);
   const fs::path history = large_history_file(condition);
   const int word_every = condition.jobs / kWordsSearched;
   const int word_from = word_every / 2;
@@ -902,8 +909,19 @@ void large_history(benchmark::State& state) {
       last.rss = std::max(last.rss, rss);
       last.anon = std::max(last.anon, anon);
     }
-    // Idle: no client for 10 s, then the window alone gives the CPU, the
-    // memory and the slow calls.
+    // Idle: once the rebuild's last background writes have ended (the
+    // retired tables' removal, told by its line; at most settle_limit),
+    // no client for 10 s, then the window alone gives the CPU, the memory
+    // and the slow calls.
+    const auto settle_from = Clock::now();
+    double settle_s = -1;
+    while (rebuilt_at && Clock::now() - settle_from < settle_limit) {
+      if (service.log().find("SEARCH_INDEX_RETIRED_REMOVED") != std::string::npos) {
+        settle_s = std::chrono::duration<double>(Clock::now() - settle_from).count();
+        break;
+      }
+      std::this_thread::sleep_for(200ms);
+    }
     std::this_thread::sleep_for(10s);
     (void)memory.take();
     const std::size_t idle_log_from = service.log().size();
@@ -992,6 +1010,7 @@ void large_history(benchmark::State& state) {
     state.counters["jobs"] = condition.jobs;
     state.counters["ready_s"] = service.ready_s();
     state.counters["rebuild_s"] = rebuild_s;
+    state.counters["settle_s"] = settle_s;
     for (const auto& [name, one] : {std::pair<std::string, Phase*>{"rb", &during}, {"af", &after}}) {
       state.counters["speech_ms_" + name + "_median"] = percentile(one->speech, 0.5);
       state.counters["speech_ms_" + name + "_max"] = percentile(one->speech, 1);

@@ -64,6 +64,9 @@ struct Runtime {
   // The return briefing being built, carried from pass to pass so that a
   // large backlog leaves the items that need not wait for it their turn.
   std::shared_ptr<storage::db::briefings::ReturnBriefingBuild> return_briefing;
+  // The delivery wake's version once the pass that carried the build on
+  // woke the next one: a later version tells of another wake since.
+  std::uint64_t return_briefing_wake = 0;
   std::optional<std::string> delivering_job;
   std::optional<std::string> caption_job;
   std::optional<bool> refresh_announce;

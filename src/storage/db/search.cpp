@@ -283,6 +283,7 @@ Result<bool> rebuild_step(Connection& connection, RebuildCursor& cursor, std::ch
   std::optional<std::int64_t> ended;  // the jobs indexed, once no job is left
   // The cursor moves only with a step that commits.
   RebuildCursor moved = cursor;
+  bool removed = false;  // the step left nothing of the older layout
   // Once every job is indexed, the older tables go, a few rows a step.
   const auto remove_older = [&]() -> Result<bool> {
     auto retiring = remove_retired(connection, until);
@@ -291,6 +292,7 @@ Result<bool> rebuild_step(Connection& connection, RebuildCursor& cursor, std::ch
     if (auto done = execute(connection, "DELETE FROM meta WHERE key=?1", {kRetiredKey}); !done) {
       return fail(std::move(done.error()));
     }
+    removed = true;
     return false;
   };
   // A step that a power cut takes back is taken again by the next start:
@@ -335,6 +337,9 @@ Result<bool> rebuild_step(Connection& connection, RebuildCursor& cursor, std::ch
   if (more.has_value()) {
     cursor = std::move(moved);
     if (ended) log::info(fmt::format("SEARCH_INDEX_REBUILT reason=layout jobs={}", *ended));
+    // The last of the rebuild's background writes: whoever waits for the
+    // store to settle after a start reads it here.
+    if (removed) log::info("SEARCH_INDEX_RETIRED_REMOVED");
   }
   return more;
 }

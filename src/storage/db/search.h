@@ -83,9 +83,9 @@ using RebuildCursor = std::optional<domain::query::Cursor>;
 // marker below `cursor` (moved on past them once the step commits) for
 // about `budget`, at least one job or a scan's length of jobs that have
 // their marker, or, when none is left, ends the rebuild; once it has
-// ended, removes retired rows for about `budget`. Answers whether steps go
-// on (false also when none is under way); steps_pending whether there are
-// any to take.
+// ended, removes retired rows for about `budget` (SEARCH_INDEX_RETIRED_REMOVED
+// is logged once none is left). Answers whether steps go on (false also
+// when none is under way); steps_pending whether there are any to take.
 Result<bool> rebuild_step(Connection& connection, RebuildCursor& cursor, std::chrono::milliseconds budget);
 Result<bool> steps_pending(Connection& connection);
 

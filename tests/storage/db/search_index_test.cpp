@@ -217,7 +217,9 @@ TEST_F(SearchIndexTest, AnIndexAnOlderBuildDamagedIsMadeAnewAtTheNextOpen) {
   ASSERT_TRUE(tovu::testing::wait_for_search_index(*handle_));
   const auto lines = log.lines();
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const std::string& line) { return line.starts_with("SEARCH_INDEX_"); }),
+                          [](const std::string& line) {
+                            return line.starts_with("SEARCH_INDEX_") && line != "SEARCH_INDEX_RETIRED_REMOVED";
+                          }),
             1);
   EXPECT_NE(std::find(lines.begin(), lines.end(),
                       "SEARCH_INDEX_REBUILT reason=layout jobs=" + std::to_string(jobs_before)),

@@ -254,11 +254,15 @@ TEST_F(LayoutRebuild, SearchesOnTheWayAnswerAsTheFinishedIndex) {
   auto pending = db::search::rebuild_pending(connection);
   ASSERT_TRUE(pending);
   EXPECT_FALSE(*pending);
-  // The line counts the jobs the rebuild itself indexed.
+  // The line counts the jobs the rebuild itself indexed; the retired
+  // tables' removal, which comes after it, is told once, when they are gone.
   const auto lines = log.lines();
-  EXPECT_EQ(std::count(lines.begin(), lines.end(),
-                       "SEARCH_INDEX_REBUILT reason=layout jobs=" + std::to_string(kMails - 2)),
-            1);
+  const auto rebuilt =
+      std::find(lines.begin(), lines.end(), "SEARCH_INDEX_REBUILT reason=layout jobs=" + std::to_string(kMails - 2));
+  ASSERT_NE(rebuilt, lines.end());
+  EXPECT_EQ(std::count(rebuilt, lines.end(), *rebuilt), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "SEARCH_INDEX_RETIRED_REMOVED"), 1);
+  EXPECT_NE(std::find(rebuilt, lines.end(), "SEARCH_INDEX_RETIRED_REMOVED"), lines.end());
   // The next open rebuilds nothing.
   connection.close();
   connection = open_raw(file());

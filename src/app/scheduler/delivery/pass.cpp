@@ -38,7 +38,8 @@ using domain::model::settings::Settings;
 std::int64_t wall_now() { return std::max<std::int64_t>(domain::model::now_ms(), 0); }
 
 // How long a pass builds a return briefing before it walks on, and the
-// windows it builds in any case (a small backlog's whole build).
+// windows it builds in any case (a small backlog's whole build) unless the
+// delivery is woken meanwhile.
 constexpr auto kBriefingSlice = std::chrono::milliseconds(150);
 constexpr int kBriefingWindows = 4;
 
@@ -267,6 +268,10 @@ struct Pass {
   }
 
   boost::asio::awaitable<Result<bool>> run() {
+    // What woke the delivery since here (a new item, a part that ended, a
+    // user's action) is seen by this pass's walk, once its slice of the
+    // return briefing ends; the slice ends after the window under way.
+    std::uint64_t woken = core.delivery_wake().version();
     const std::int64_t now = wall_now();
     auto made = co_await core.db().emit_due_reminders(now);
     if (!made) co_return std::unexpected(std::move(made.error()));
@@ -315,6 +320,9 @@ struct Pass {
     {
       auto state = core.runtime().lock_anyway();
       build = std::move(state->return_briefing);
+      // Carried on from the last pass, the wakes since that pass's own are
+      // news its walk did not see (an item that came as this pass began).
+      if (build) woken = state->return_briefing_wake;
     }
     if (deliverable && !refresh_running && !manual) {
       auto pending = co_await core.db().call([](db::Connection& c) { return db::briefings::backlog_pending(c); });
@@ -337,6 +345,10 @@ struct Pass {
           };
           auto built = co_await in_transaction(core, std::move(window), db::CommitWait::none);
           if (!built) co_return std::unexpected(std::move(built.error()));
+          if (hooks.after_briefing_window) co_await hooks.after_briefing_window(core);
+          // A wake ends the slice after the window under way: the walk
+          // takes its turn, and the next pass goes on gathering.
+          if (core.delivery_wake().version() != woken) break;
         }
         auto synced = co_await core::sync_log(core);
         if (!synced) co_return std::unexpected(std::move(synced.error()));
@@ -344,6 +356,7 @@ struct Pass {
           {
             auto state = core.runtime().lock_anyway();
             state->return_briefing = build;
+            state->return_briefing_wake = core.delivery_wake().version() + 1;
           }
           core.wake_delivery();
           changed = true;

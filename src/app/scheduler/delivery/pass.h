@@ -12,6 +12,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -42,6 +43,9 @@ struct PassHooks {
   BeforeStart before_start;
   // The system voice in place of the registry's (tests).
   SystemVoiceRef system_voice;
+  // Runs after each window of the return briefing a pass builds (tests
+  // bring a new item then); none in the service.
+  std::function<boost::asio::awaitable<void>(core::Core&)> after_briefing_window;
 };
 
 // True when the pass acted (supervised, started a part or a caption, or

@@ -432,6 +432,70 @@ TEST_F(PassTest, ALargeReturnBriefingLeavesAnItemToSpeakItsTurn) {
   EXPECT_EQ(*left, std::optional<bool>(false));
 }
 
+// An item that comes while the return briefing is gathered (its intake
+// wakes the delivery), during a pass's slice or between two passes, ends
+// the slice after the window under way, so the walk speaks it in that pass
+// after no more than one window; with nothing new the slice runs its
+// windows.
+TEST_F(PassTest, AnItemThatComesWhileTheReturnBriefingIsGatheredWaitsForOneWindowAtMost) {
+  struct Case {
+    const char* name;
+    int comes_after;  // the window after which the item is submitted; -1 before the pass, 0 none
+  };
+  for (const Case& each : {Case{"after the first window", 1}, Case{"after the third", 3},
+                           Case{"between two passes", -1}, Case{"no item", 0}}) {
+    SCOPED_TRACE(each.name);
+    reset_state();
+    auto written = core.db().call_blocking([&](storage::db::Connection& c) {
+      return storage::db::transaction(c, [&]() -> Result<void> {
+        for (int i = 0; i < 1500; ++i) {
+          Job held = event_job("held-" + std::to_string(each.comes_after) + "-" + std::to_string(i));
+          held.status = "pending_summary";
+          held.text.clear();
+          held.created_at = 1 + i;
+          held.event_ids = {held.id + "-e"};
+          if (auto put = storage::db::write_job(c, held); !put) return put;
+        }
+        return {};
+      });
+    });
+    ASSERT_TRUE(written) << written.error().message;
+    ASSERT_TRUE(harness.run(core.db().set_backlog_pending()));
+    int windows = 0;
+    int windows_after = -1;  // windows run once the item was in
+    std::string item;
+    if (each.comes_after < 0) {
+      // A first pass leaves the build to the next; the item comes before it.
+      ASSERT_TRUE(pass());
+      ASSERT_TRUE(core.runtime().lock_anyway()->return_briefing);
+      auto made = harness.run(core.submit_speech("你好。"));
+      ASSERT_TRUE(made) << made.error().message;
+      item = made->job.id;
+      windows_after = 0;
+    }
+    hooks.after_briefing_window = [&](core::Core& owner) -> boost::asio::awaitable<void> {
+      ++windows;
+      if (windows_after >= 0) ++windows_after;
+      if (windows != each.comes_after) co_return;
+      auto made = co_await owner.submit_speech("你好。");
+      EXPECT_TRUE(made) << made.error().message;
+      if (made) item = made->job.id;
+      windows_after = 0;
+    };
+    ASSERT_TRUE(pass());
+    hooks.after_briefing_window = nullptr;
+    EXPECT_TRUE(core.runtime().lock_anyway()->return_briefing);  // still being gathered
+    if (each.comes_after == 0) {
+      EXPECT_GE(windows, 4);
+      continue;
+    }
+    ASSERT_FALSE(item.empty());
+    EXPECT_LE(windows_after, 1);
+    EXPECT_EQ(stored(item).status, "playing");
+    (void)harness.run(core::playback::stop_current(core, item));
+  }
+}
+
 // The passes of the task share what they read, and skip a walk that
 // settled; along a random walk of store changes and of the user's state
 // (away, muted, paused: every ready job is held), a plain pass right after
