@@ -85,10 +85,21 @@ bool listed(std::span<const std::string_view> list, std::string_view word) {
   return std::find(list.begin(), list.end(), word) != list.end();
 }
 
+// Whether `head`, the first part of a compound with the word for a code,
+// ends in a kind ("rabatt" of "Rabattcode", "buchungs" of "Buchungscode",
+// "bonus" of "Bonuscode"), a linking "s" after it allowed.
 bool ends_with_kind(std::string_view head) {
-  return std::any_of(words().kind_words.begin(), words().kind_words.end(), [&](std::string_view kind) {
+  const auto ends = [&](std::string_view kind) {
     return kind.size() >= 3 && (head.ends_with(kind) || (head.ends_with("s") && head.substr(0, head.size() - 1).ends_with(kind)));
-  });
+  };
+  return std::any_of(words().kind_words.begin(), words().kind_words.end(), ends) ||
+         std::any_of(words().compound_kinds.begin(), words().compound_kinds.end(), ends);
+}
+
+// Whether a word right beside the word for a code names its kind: a kind
+// word, or a word that names one only there ("bonus code", "code bonus").
+bool kind_word_beside(std::string_view word) {
+  return listed(words().kind_words, word) || listed(words().compound_kinds, word);
 }
 
 // Whether a word made of `head` and the word for a code `word` names a
@@ -158,7 +169,7 @@ bool kind_before(std::string_view t, std::size_t start, bool joined) {
     end = text::decode_before(t, end).offset;
   }
   const std::size_t word = word_start_before(t, end);
-  return word < end && listed(words().kind_words, t.substr(word, end - word));
+  return word < end && kind_word_beside(t.substr(word, end - word));
 }
 
 // Whether one of the few words after the word for a code that ends at
@@ -176,7 +187,7 @@ bool kind_after(std::string_view t, std::size_t end, bool joined) {
     if (at >= t.size() || !is_word_char(after(t, at))) return false;
     const std::size_t word_end = word_end_after(t, at);
     const std::string_view word = t.substr(at, word_end - at);
-    if (listed(words().kind_words, word)) return true;
+    if (listed(words().kind_words, word) || (seen == 0 && listed(words().compound_kinds, word))) return true;
     // Beyond a digit the words are no longer its name.
     if (std::any_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
     at = word_end;
@@ -756,6 +767,9 @@ bool kind_named_right_before(const CodeText& text, std::size_t offset) {
         listed(words().reference_labels, word)) {
       return true;
     }
+    // A word that names a kind only beside the word for a code, right after
+    // it ("código bonus: ETE20", "code bonus : ETE20").
+    if (listed(words().compound_kinds, word) && code_word_ending_at(t, skip_gap_back(t, start))) return true;
     // In a script without spaces, a kind that ends what stands before it
     // ("お客様番号", "订单号"), as beside the word for a code.
     if (is_joined_word(word) && kind_before(t, at, true)) return true;

@@ -10,6 +10,7 @@
 
 #include "base/text/unicode.h"
 #include "base/text/folded.h"
+#include "base/text/search.h"
 #include "base/text/utf8.h"
 #include "domain/content/source_quote.h"
 #include "domain/mail_policy/code_words.h"
@@ -182,6 +183,75 @@ bool potential_code(const MailMessage& message) {
   return code_keyword(mail_text(message)).has_value() || !mail_codes(message).empty();
 }
 
+namespace {
+
+bool is_blank_between(std::string_view text, std::size_t from, std::size_t to) {
+  for (const text::Scalar scalar : text::scalars(text.substr(from, to - from))) {
+    if (text::is_alphanumeric(scalar.value)) return false;
+  }
+  return true;
+}
+
+// Whether the token that `at` of the folded text begins is a number of a
+// duration ("10 minutes", "10 Minuten"): the number of how long a code
+// stays valid, not a second number of the mail.
+bool counts_a_duration(std::string_view folded, std::size_t end) {
+  std::size_t at = end;
+  while (at < folded.size() && (folded[at] == ' ' || folded[at] == '-')) ++at;
+  const std::string_view rest = folded.substr(at);
+  for (const DurationUnit& unit : words().duration_units) {
+    if (rest.starts_with(unit.name)) return true;
+  }
+  return false;
+}
+
+// Whether a label of the text calls the token a code from where it stands
+// (the token at [offset, offset + length) of the folded text, which a code
+// keyword or the word for a code labels somewhere before or after it): on
+// the token's own line, right before it over a line feed ("Your code:" over
+// "482913"), or from another line (the subject "Your verification code"
+// over the body) only where the token stands alone on its line or is the
+// only number the text writes, or where its line says what it is sent for
+// or how long it is valid (a request phrase or a validity marker of
+// language_words.h: "Use 482913 to sign in"). A number
+// among other words of a line of its own ("Velmora · 31877 · Windows 11")
+// is judged by the words beside it, never by a label on another line.
+bool labelled_from_where_it_stands(const CodeText& prepared, const CodeToken& token) {
+  const std::string_view folded = prepared.folded.text;
+  const std::size_t end = token.offset + token.length;
+  const std::size_t feed_before = token.offset == 0 ? std::string_view::npos : folded.rfind('\n', token.offset - 1);
+  const std::size_t line_from = feed_before == std::string_view::npos ? 0 : feed_before + 1;
+  const std::size_t line_to = std::min(folded.find('\n', end), folded.size());
+  const auto keyword = std::lower_bound(prepared.any_code_keyword_starts.begin(),
+                                        prepared.any_code_keyword_starts.end(), line_from);
+  if (keyword != prepared.any_code_keyword_starts.end() && *keyword < line_to) return true;
+  // A line that speaks of a code, says what the number is sent for ("Use
+  // 482913 to sign in before 09:12") or how long it stays valid ("It
+  // expires in 10 minutes: 482913"), gives it as the code.
+  static const text::PatternSet requests(words().request_phrases);
+  static const text::PatternSet validity(words().validity_markers);
+  const std::string_view line = folded.substr(line_from, line_to - line_from);
+  if (speaks_of_code(line) || requests.contains_any(line) || validity.contains_any(line)) return true;
+  if (keyword_adjacent_before(prepared, token.offset)) return true;
+  if (is_blank_between(folded, line_from, token.offset) && is_blank_between(folded, end, line_to)) return true;
+  // Any other run of digits is another number ("Windows 11", a date), but
+  // that of how long the code stays valid.
+  for (std::size_t at = 0; at < folded.size();) {
+    if (!is_digit(folded[at])) {
+      ++at;
+      continue;
+    }
+    std::size_t run_end = at;
+    while (run_end < folded.size() && is_digit(folded[run_end])) ++run_end;
+    const bool own = at < end && run_end > token.offset;
+    if (!own && !prepared.within_code_keyword(at, run_end) && !counts_a_duration(folded, run_end)) return false;
+    at = run_end;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::vector<TextCode> text_codes_of(const CodeText& prepared, bool words) {
   // Nothing can be labelled without a code keyword, "code", "码" or a plain label.
   if (prepared.any_code_keyword_starts.empty() && !may_hold_code_word(prepared.folded.text)) return {};
@@ -204,6 +274,7 @@ std::vector<TextCode> text_codes_of(const CodeText& prepared, bool words) {
                             !is_order_number(prepared, token.offset, token.length) &&
                             (asked_for_in_sentence(prepared, token.offset, token.length) ||
                              !kind_named_beside(prepared, token.offset, token.length)));
+      if (code && !labelled_from_where_it_stands(prepared, token)) code = by_keyword = false;
     } else {
       by_keyword = words && !is_stop_word(token.value) && is_keyword_adjacent(prepared, token.offset, token.length) &&
                    is_labelled_code(prepared, token.offset, token.length);

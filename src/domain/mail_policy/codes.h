@@ -14,7 +14,11 @@
 // (code_words.h), unless the mail calls them an order, invoice or tracking
 // number, or, for the word for a code alone, the words beside them name
 // their kind (code_words.h kind_named_beside: "Please quote your booking
-// code" under "Code: RB58213"); a word of its sender's name is none. Beside a labelled
+// code" under "Code: RB58213"); a word of its sender's name is none. A
+// label on another line than the token (the subject over the body) names
+// it only where it stands alone on its line or is the only number the
+// text writes, a duration's aside: "Velmora · 31877 · Windows 11" under
+// the subject "Your verification code" is no code. Beside a labelled
 // code with digits, the words of a text written in capitals around a label
 // in capitals ("YOUR VERIFICATION CODE IS 551223") are no second codes.
 #ifndef TOVU_DOMAIN_MAIL_POLICY_CODES_H_

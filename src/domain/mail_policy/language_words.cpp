@@ -61,6 +61,7 @@ const AllWords& words() {
     merge(out.code_words, &LanguageWords::code_words);
     merge(out.word_prefixes, &LanguageWords::word_prefixes);
     merge(out.kind_words, &LanguageWords::kind_words);
+    merge(out.compound_kinds, &LanguageWords::compound_kinds);
     merge(out.number_words, &LanguageWords::number_words);
     merge(out.code_links, &LanguageWords::code_links);
     merge(out.code_keywords, &LanguageWords::code_keywords);
@@ -80,6 +81,7 @@ const AllWords& words() {
     merge(out.reader_conditions, &LanguageWords::reader_conditions);
     merge(out.condition_joins, &LanguageWords::condition_joins);
     merge(out.question_words, &LanguageWords::question_words);
+    merge(out.question_endings, &LanguageWords::question_endings);
     merge(out.notice_headings, &LanguageWords::notice_headings);
     merge(out.safety_headings, &LanguageWords::safety_headings);
     merge(out.advice_phrases, &LanguageWords::advice_phrases);

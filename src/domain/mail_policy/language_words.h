@@ -42,6 +42,11 @@ struct LanguageWords {
   // code: right before it ("discount code", "ऑर्डर कोड", "优惠码") or in the
   // few words after it ("código de pedido", "Код заказа", "kode pos").
   std::span<const std::string_view> kind_words;
+  // Words that name another kind only as the first part of the compound
+  // the word for a code stands in, or as the word right before or after it
+  // ("Bonus|code", "bonus code", "code bonus"); elsewhere in a sentence they
+  // name nothing ("Bestätigungscode für das Bonusprogramm" is a code).
+  std::span<const std::string_view> compound_kinds;
   // Words that, right before a number, name it a number of another kind
   // ("phone", "Tel.", "call", "numero", "Nummer"): beside the word for a
   // code they name nothing ("never ask for this code by phone").
@@ -162,6 +167,12 @@ struct LanguageWords {
   // "!?" and holds none is an exclamation over a statement ("Your password
   // has been reset?!"), not a question (notice.h asks_question).
   std::span<const std::string_view> question_words;
+  // The endings of a second-person verb that, opening a clause, ask the
+  // reader about what they did ("cambiaste" of "Cambiaste tu contraseña?!",
+  // "modificasti"): a question, however the marks end it. The ending must
+  // follow three letters at least ("este", "neste" and "questi" open
+  // statements).
+  std::span<const std::string_view> question_endings;
   // The notice keywords that only head a notice, naming its kind and not
   // what happened ("Security alert: ..."): one counts by what its sentence
   // says beside it (notice.h).
@@ -221,6 +232,7 @@ struct AllWords {
   std::vector<std::string_view> code_words;
   std::vector<std::string_view> word_prefixes;
   std::vector<std::string_view> kind_words;
+  std::vector<std::string_view> compound_kinds;
   std::vector<std::string_view> number_words;
   std::vector<std::string_view> code_links;
   std::vector<std::string_view> code_keywords;
@@ -240,6 +252,7 @@ struct AllWords {
   std::vector<std::string_view> reader_conditions;
   std::vector<std::string_view> condition_joins;
   std::vector<std::string_view> question_words;
+  std::vector<std::string_view> question_endings;
   std::vector<std::string_view> notice_headings;
   std::vector<std::string_view> safety_headings;
   std::vector<std::string_view> advice_phrases;

@@ -400,9 +400,10 @@ bool is_question_mark(char32_t c) { return c == U'?' || c == U'？'; }
 bool is_exclamation_mark(char32_t c) { return c == U'!' || c == U'！'; }
 
 // Whether the words of a clause make it a question (language_words.h
-// question_words): "¿", a word that opens it before its subject, or a
-// particle of a script written without spaces or an inverted pronoun
-// ("-t-il") anywhere in it.
+// question_words, question_endings): "¿", a word that opens it before its
+// subject or a second-person verb that opens it ("Cambiaste tu
+// contraseña?!"), or a particle of a script written without spaces or an
+// inverted pronoun ("-t-il") anywhere in it.
 bool worded_as_question(std::string_view clause) {
   if (clause.find("¿") != std::string_view::npos) return true;
   const std::string folded = text::fold_text(clause).text;
@@ -419,7 +420,15 @@ bool worded_as_question(std::string_view clause) {
       return true;
     }
   }
-  return false;
+  std::size_t first_end = 0;
+  while (first_end < rest.size() && text::is_alphanumeric(text::decode_at(rest, first_end).value)) {
+    first_end += text::decode_at(rest, first_end).length;
+  }
+  const std::string_view first = rest.substr(0, first_end);
+  constexpr std::size_t kLettersBeforeEnding = 3;
+  return std::any_of(words().question_endings.begin(), words().question_endings.end(), [&](std::string_view ending) {
+    return first.ends_with(ending) && text::scalar_count(first.substr(0, first.size() - ending.size())) >= kLettersBeforeEnding;
+  });
 }
 
 }  // namespace

@@ -586,6 +586,25 @@ bool gives_detail(std::string_view sentence) {
   });
 }
 
+// Whether a sentence speaks of a number of another kind, its label right
+// before it ("Invoice no. 20270000 is attached as a PDF.", "Your booking
+// 4HT9QZ is below"), and tells neither when something happened nor what
+// was done with money: in a mail whose code keyword labels its code, such a
+// sentence is a detail of the mail beside the code, not the event an
+// answer may say of it.
+// `content` is the prepared content the sentence is a slice of, so that a
+// label the sentence splitting parts from the number ("Invoice no.") is
+// read with it.
+bool speaks_of_other_number(const CodeText& content, std::string_view sentence) {
+  if (tells_when(sentence) || tells_payment_event(text::fold_text(sentence).text)) return false;
+  const std::size_t from = static_cast<std::size_t>(sentence.data() - content.text.data());
+  const std::size_t to = from + sentence.size();
+  return std::any_of(content.tokens.begin(), content.tokens.end(), [&](const CodeToken& token) {
+    return token.source_offset >= from && token.source_offset < to && token.code_like && has_digit(token.value) &&
+           names_other_kind(content, token.offset, token.length, false);
+  });
+}
+
 }  // namespace
 
 Reported reported_by(const MailReading& mail, std::string_view quote, const std::vector<std::string>& codes) {
@@ -626,9 +645,13 @@ Reported reported_by(const MailReading& mail, std::string_view quote, const std:
     // The clause a question mark ends reports nothing done.
     const bool question = asks_question(content, sentence);
     // A label's clause and its number's are one detail ("Your booking code:" "4HT9QZ").
-    const bool detail = !sentence.empty() && gives_detail(std::string_view(
-                                                 sentence.front().data(), static_cast<std::size_t>(
-                                                     sentence.back().data() + sentence.back().size() - sentence.front().data())));
+    const std::string_view whole(sentence.empty() ? said.data() : sentence.front().data(),
+                                 sentence.empty() ? 0
+                                                  : static_cast<std::size_t>(sentence.back().data() +
+                                                                             sentence.back().size() -
+                                                                             sentence.front().data()));
+    const bool detail = !sentence.empty() && (gives_detail(whole) || (!mail.keyword_codes.empty() &&
+                                                                      speaks_of_other_number(texts.prepared_content, whole)));
     for (const std::string_view clause : sentence) {
       if (clause.empty() || (question && clause.data() == sentence.back().data())) continue;
       const std::size_t from = static_cast<std::size_t>(clause.data() - content.data());

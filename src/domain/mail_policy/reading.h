@@ -6,7 +6,8 @@
 // what the rules find there:
 //   - its codes: the code-like tokens of its content that a code keyword
 //     labels or the word for a code names, unless the mail calls them
-//     another kind of number (codes.h mail_codes), and which of them its
+//     another kind of number, each judged by the words of its own line or
+//     the label right above it (codes.h mail_codes), and which of them its
 //     decisive words label: a code keyword, or the word for a code in a
 //     sentence that asks for the code (a request phrase of
 //     language_words.h: "Enter code 207461 to sign in");
@@ -111,7 +112,11 @@ QuoteSpan find_quote(const MailReading& mail, std::string_view quote);
 // request phrase of language_words.h), in a few words at least. A clause
 // after the mail's first code mostly advises about it: it reports only
 // where it says when something happened (notice.h tells_when) and neither
-// how long the code is valid nor on what condition.
+// how long the code is valid nor on what condition. In a mail whose code
+// keyword labels its code, a sentence about a number of another kind, its
+// label right before it, that tells neither when nor what was done with
+// money ("Invoice no. 20270000 is attached as a PDF.") is a detail beside
+// the code and reports nothing.
 bool reports(const MailReading& mail, std::string_view quote, const std::vector<std::string>& codes);
 
 // Where such a clause of the quote stands: in the body (reports), or only in

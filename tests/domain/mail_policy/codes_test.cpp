@@ -509,6 +509,41 @@ TEST(MailCodes, AreTheCodesSpeechRefusesAndMaskingCoversEachOccurrence) {
   EXPECT_EQ(mail_codes(mail("s", "Kargo takip kodunuz: TR551231")), std::vector<std::string>{});
 }
 
+// A label on another line than the number (the subject over the body)
+// calls it a code only where the number stands alone on its line or is
+// the only number the mail writes; on the number's own line, or right
+// above it, a label calls it a code whatever else the mail writes.
+TEST(MailCodes, ALabelOnAnotherLineNamesOnlyANumberStandingAsTheCode) {
+  struct Case {
+    std::string name, subject, body;
+    std::vector<std::string> codes;
+  };
+  const std::vector<std::string> code{"482913"};
+  const Case cases[] = {
+      {"a detail line under a keyword subject", "Your Velmora verification code settings",
+       "Hi Maya,\n\nVelmora · 31877 · Windows 11\n\nThanks", {}},
+      {"a detail line under a keyword line", "Velmora",
+       "Two-step sign-in now sends a verification code by email.\nDevice: Velmora · 31877 · Windows 11", {}},
+      {"a number in a sentence beside a date", "Your verification code",
+       "Your laptop 31877 was serviced on 03.03.2027.", {}},
+      {"a code alone on its line", "Your verification code", "Hi Anna,\n\n482913\n\nIt expires in 10 minutes.",
+       code},
+      {"a code alone between marks", "Your verification code", "Hi Anna,\n\n>> 482913 <<\n\nIt expires soon, ref 7731.",
+       code},
+      {"the body's only number", "Your verification code", "Hi Anna,\nUse 482913 within 10 minutes to sign in.", code},
+      {"a line that says how long it is valid", "Your verification code",
+       "Hi Anna,\nIt expires in 10 minutes: 482913 (sent at 09:12)", code},
+      {"a line that says what it is sent for", "Your verification code",
+       "Hi Anna,\nUse 482913 to sign in before 09:12 on 03.03.2027.", code},
+      {"the label right above", "Velmora", "Your verification code is:\n482913 (valid for 10 minutes, from 09:12 on 03.03.2027)", code},
+      {"a label on its line, another number elsewhere", "Your verification code",
+       "Your code: 482913\nVelmora · 31877 · Windows 11", code},
+      {"a keyword after the number on its line", "Security",
+       "Sent on 03.03.2027\n482913 is your verification code", code},
+  };
+  for (const Case& c : cases) EXPECT_EQ(mail_codes(mail(c.subject, c.body)), c.codes) << c.name;
+}
+
 TEST(MaskCodes, CoversEveryWrittenFormOfACode) {
   struct Case {
     std::string text;

@@ -202,6 +202,21 @@ TEST(HasSubstantiveNotice, CountsNoQuestionAndNoConditionalVerb) {
       {"비밀번호가 변경되었습니까?!", false},
       {"Votre mot de passe a-t-il été modifié ?!", false},
       {"Votre mot de passe a été modifié ?!", true},
+      // Without "¿", a clause that a second-person verb or a question word
+      // opens asks; one the event's subject opens, or an impersonal "se",
+      // is surprise over a statement.
+      {"Cambiaste tu contraseña?!", false},
+      {"Has cambiado tu contraseña?!", false},
+      {"Tú cambiaste la contraseña de tu cuenta?!", false},
+      {"Hai cambiato la password?!", false},
+      {"Modificasti la password del tuo account?!", false},
+      {"Alteraste a tua palavra-passe?!", false},
+      {"Você alterou sua senha?!", false},
+      {"Tu contraseña ha sido cambiada?!", true},
+      {"Se ha cambiado tu contraseña?!", true},
+      {"La password del tuo account è stata modificata?!", true},
+      {"A sua senha foi alterada?!", true},
+      {"Este dispositivo iniciou sessão na sua conta e a sua senha foi alterada?!", true},
   });
 }
 

@@ -157,6 +157,19 @@ TEST(MailReading, TakesAQuoteOnlyWhereTheMailSaysMoreThanItsCode) {
        "Total: £49.90, returned items not included.", false},
       {"Your code", "Hi,\n\nPrice: €9.99 a month, refund within 14 days.\n\nYour code: 551341\n\nThe Example Team",
        "Price: €9.99 a month, refund within 14 days.", false},
+      // Beside a labelled code, a sentence about a number of another kind
+      // tells a detail; one that says when something was done to it, or
+      // what was done with money, reports.
+      {"Your code", "Hi,\n\nInvoice no. 20270000 is attached as a PDF.\n\nYour verification code: 551342\n\nThe Example Team",
+       "Invoice no. 20270000 is attached as a PDF.", false},
+      {"Your code",
+       "Hi,\n\nOrder number 20270001 was cancelled today at 09:12.\n\nYour verification code: 551343\n\nThe Example Team",
+       "Order number 20270001 was cancelled today at 09:12.", true},
+      {"Your code",
+       "Hi,\n\nInvoice no. 20270002 was refunded to your card.\n\nYour verification code: 551344\n\nThe Example Team",
+       "Invoice no. 20270002 was refunded to your card.", true},
+      {"Example", "Hi,\n\nInvoice no. 20270003 is attached as a PDF.\n\nThe Example Team",
+       "Invoice no. 20270003 is attached as a PDF.", true},
       // A question reports nothing done; the statement does.
       {"Din kode", "Hej,\n\nEr adgangskoden blevet ændret? Bekræft det med koden nedenfor.\n\nDin sikkerhedskode: "
        "551326\n\nExample-teamet",
@@ -351,6 +364,26 @@ TEST(MailReading, GroundsACandidateInTheLineItsEvidenceQuotes) {
        candidate("A2A2A2", "Via kontrolkodo estas A2A2A2 kaj ŝparu 10 %."), false},
       {"a share beside a discount compound's code", "Get 20% off this weekend.\n\nIhr Gutscheincode: ETE20",
        candidate("ETE20", "Ihr Gutscheincode: ETE20"), false},
+      // The compound or the word right beside the word for a code names its
+      // kind; the same word elsewhere in the label names nothing.
+      {"a share beside a bonus compound's code", "Get 20% off this weekend.\n\nIhr Bonuscode: ETE20",
+       candidate("ETE20", "Ihr Bonuscode: ETE20"), false},
+      {"a bonus programme's confirmation code", "Ihr Bestätigungscode für das Bonusprogramm: 482913",
+       candidate("482913", "Ihr Bestätigungscode für das Bonusprogramm: 482913"), true},
+      {"a share beside a bonus code", "Get 20% off this weekend.\n\nYour bonus code: ETE20",
+       candidate("ETE20", "Your bonus code: ETE20"), false},
+      {"a bonus club's sign-in code", "Your sign-in code for the Velmora Bonus club: 482913",
+       candidate("482913", "Your sign-in code for the Velmora Bonus club: 482913"), true},
+      {"a share beside a code bonus", "Profitez de 20 % de réduction.\n\nVotre code bonus : ETE20",
+       candidate("ETE20", "Votre code bonus : ETE20"), false},
+      {"a share beside a code bonus (Spanish)", "Ahorra un 20 % este fin de semana.\n\nTu código bonus: ETE20",
+       candidate("ETE20", "Tu código bonus: ETE20"), false},
+      {"a share beside a coupon code (Turkish)", "Bu hafta %20 indirim.\n\nKupon kodunuz: ETE20",
+       candidate("ETE20", "Kupon kodunuz: ETE20"), false},
+      {"a share beside a bonus compound (Swedish)", "Få 20 % rabatt i helgen.\n\nDin bonuskod: ETE20",
+       candidate("ETE20", "Din bonuskod: ETE20"), false},
+      {"a sign-in compound (Swedish)", "Din inloggningskod till bonusprogrammet: 482913",
+       candidate("482913", "Din inloggningskod till bonusprogrammet: 482913"), true},
       {"a kind in the next paragraph", "Code: RB58213\n\nPlease quote your booking code when you call us.",
        candidate("RB58213", "Code: RB58213"), false},
       {"a voucher further off", "Code: 551234\n\nIt expires in 10 minutes.\n\nIt works only on our site."

@@ -9,7 +9,10 @@
 // question (one ending in "?!" too) or with a verb made conditional, the
 // code line in several written forms and places (the subject too), advice,
 // other numbers with their own labels before, after or under the code's
-// line, prices, voucher mentions, a reference line, the sign-off and the
+// line, prices, voucher mentions, a discount code whose compound names its
+// kind ("Ihr Bonuscode: ETE20") beside a share, a number among other words
+// on a detail line under a subject that holds a code keyword ("Nordvik ·
+// 31877 · Windows 11"), a reference line, the sign-off and the
 // footer, in five languages the word tables hold and one they do not. Each
 // mail knows what it is, so that a property can say what must become of it
 // under every answer (mail_corpus.h model_answer).
@@ -66,6 +69,9 @@ struct Tongue {
   // the tables holds ("Refund: £49.90 returned to your card …"): a truthful
   // flagged answer quoting it has it heard.
   std::string_view event_on_amount_line = {};
+  // A discount's code whose label names its kind in the compound or beside
+  // the word for a code ("Ihr Bonuscode: {}"), said beside a share.
+  std::string_view bonus_code = {};
 };
 
 inline const std::vector<Tongue>& tongues() {
@@ -189,20 +195,27 @@ inline const std::vector<Tongue>& tongues() {
        "Maja Novak <maja.novak@brenmark.test>", "ĉu vi povas ensaluti per {} kaj kontroli la raporton?",
        "La ciferoj de marto ŝajnas malĝustaj.", "Dankon,\nMaja"},
     };
-    // Events told on a label line with an amount, and events and questions
-    // that end in "?!".
+    // Events told on a label line with an amount, events and questions that
+    // end in "?!", and discount codes named by their compound.
     for (Tongue& t : all) {
       if (t.lang == "en") {
+        t.bonus_code = "Your bonus code: {}";
         t.event_on_amount_line = "Refund: £49.90 returned to your card ending 4417.";
         t.event_reordered.push_back("Your Nordvik password has just been reset from a computer in Leeds?!");
         t.conditioned.push_back("Was your password changed?! Check it on the security page.");
       } else if (t.lang == "de") {
+        t.bonus_code = "Ihr Bonuscode: {}";
         t.event_on_amount_line = "Erstattung: 49,90 € auf Ihre Karte zurückerstattet.";
         t.conditioned.push_back("Wurde Ihr Passwort geändert?! Prüfen Sie es auf der Sicherheitsseite.");
       } else if (t.lang == "es") {
         t.event_on_amount_line = "Reembolso: 49,90 € devuelto a tu tarjeta.";
+        t.bonus_code = "Tu código bonus: {}";
+        // Questions a second-person verb opens, with no "¿".
+        t.conditioned.push_back("Cambiaste tu contraseña?! Revísala en la página de seguridad.");
+        t.conditioned.push_back("Has cambiado tu contraseña?! Revísala en la página de seguridad.");
       } else if (t.lang == "fr") {
         t.event_on_amount_line = "Remboursement : 49,90 € remboursé sur votre carte.";
+        t.bonus_code = "Votre code bonus : {}";
       } else if (t.lang == "zh-Hans") {
         t.event_on_amount_line = "退款：49.90 元，已退回您尾号 4417 的银行卡。";
       }
@@ -252,7 +265,7 @@ enum class Shape { code_mail, notice_with_code, notice_no_code, business, person
 enum class EventAt { before, after, beside, free, reordered, seen, amount_line };
 
 // A number of another kind the mail may hold.
-enum class Other { none, case_number, booking_code, invoice_number, order_number, reference };
+enum class Other { none, case_number, booking_code, invoice_number, order_number, reference, bonus_code };
 
 struct Composed {
   CorpusMail mail;
@@ -290,6 +303,7 @@ inline std::string mixed_code(std::uint32_t seed) {
 inline std::string other_number(Other other, std::uint32_t seed) {
   switch (other) {
     case Other::booking_code: return "4HT9Q" + std::string(1, static_cast<char>('A' + seed % 20));
+    case Other::bonus_code: return "ETE2" + std::string(1, static_cast<char>('0' + seed % 10));
     case Other::none: return {};
     default: return std::to_string(20270000 + seed % 9000000);
   }
@@ -302,6 +316,7 @@ inline std::string_view other_pattern(const Tongue& t, Other other) {
     case Other::invoice_number: return t.invoice_number;
     case Other::order_number: return t.order_number;
     case Other::reference: return t.reference;
+    case Other::bonus_code: return t.bonus_code;
     case Other::none: return {};
   }
   return {};
@@ -315,6 +330,7 @@ inline const char* name_of(Other other) {
     case Other::invoice_number: return "invoice_number";
     case Other::order_number: return "order_number";
     case Other::reference: return "reference";
+    case Other::bonus_code: return "bonus_code";
   }
   return "?";
 }
@@ -468,9 +484,11 @@ inline rc::Gen<Composed> composed_mail(Shape shape) {
       c.parts.push_back("event under a condition");
     }
     // Other numbers, prices and voucher mentions, before or after the code.
+    std::vector<Other> business_kinds = {Other::case_number, Other::booking_code, Other::invoice_number,
+                                         Other::order_number};
+    if (!t.bonus_code.empty()) business_kinds.push_back(Other::bonus_code);
     const Other other = shape == Shape::business
-                            ? *rc::gen::elementOf(std::vector<Other>{Other::case_number, Other::booking_code,
-                                                                     Other::invoice_number, Other::order_number})
+                            ? *rc::gen::elementOf(business_kinds)
                             : *rc::gen::elementOf(std::vector<Other>{Other::none, Other::none, Other::case_number,
                                                                      Other::booking_code, Other::invoice_number,
                                                                      Other::order_number, Other::reference});
@@ -490,9 +508,18 @@ inline rc::Gen<Composed> composed_mail(Shape shape) {
       (*rc::gen::arbitrary<bool>() ? before : after).push_back(std::string(t.price));
       c.parts.push_back("price");
     }
-    if (*rc::gen::weightedElement<bool>({{3, false}, {1, true}})) {
+    if (other == Other::bonus_code || *rc::gen::weightedElement<bool>({{3, false}, {1, true}})) {
       after.push_back(std::string(t.voucher));
       c.parts.push_back("voucher");
+    }
+    // A number among other words on a detail line of its own, in a mail
+    // whose subject holds a code keyword ("Nordvik · 31877 · Windows 11"
+    // under "Your Nordvik verification code"): no code.
+    bool keyword_subject = false;
+    if (shape == Shape::business && *rc::gen::weightedElement<bool>({{2, false}, {1, true}})) {
+      before.insert(before.begin(), "Nordvik · 31877 · Windows 11");
+      keyword_subject = true;
+      c.parts.push_back("detail line under a code keyword subject");
     }
 
     std::vector<std::string> paragraphs = {std::string(t.greeting)};
@@ -528,8 +555,9 @@ inline rc::Gen<Composed> composed_mail(Shape shape) {
         break;
       case Shape::business:
         m.kind = "order_number";
-        m.subject = std::string(t.business_subject);
+        m.subject = std::string(keyword_subject ? t.code_subject : t.business_subject);
         m.heard_whole = {c.other};
+        if (keyword_subject) m.heard_whole.push_back("31877");
         break;
       case Shape::person_code: break;  // person_mail composes it
     }

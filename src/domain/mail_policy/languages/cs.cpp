@@ -8,6 +8,7 @@ constexpr std::string_view kCodeWords[] = {"kód", "kódu", "kódem", "kod", "ko
 constexpr std::string_view kKindWords[] = {
     "slevový", "promo",    "objednávky", "sledovací", "zásilky", "poštovní", "zákaznický", "zákazníka", "dárkový",
     "kupónu",  "produktu", "rezervace",  "chyby",     "čárový",  "qr",       "zdrojový",   "poukázky"};
+constexpr std::string_view kCompoundKinds[] = {"bonusový"};
 constexpr std::string_view kNumberWords[] = {"telefon", "tel", "mobil", "číslo", "volejte", "zavolejte", "fax"};
 constexpr std::string_view kCodeLinks[] = {"je", "zní", "níže"};
 constexpr std::string_view kCodeKeywords[] = {
@@ -121,6 +122,7 @@ constexpr std::string_view kPaymentEvents[] = {"vrácení", "vráceno", "vrácen
 constinit const LanguageWords kCzech{.tag = "cs",
                                      .code_words = kCodeWords,
                                      .kind_words = kKindWords,
+                                     .compound_kinds = kCompoundKinds,
                                      .number_words = kNumberWords,
                                      .code_links = kCodeLinks,
                                      .code_keywords = kCodeKeywords,

@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"kode", "koden"};
 constexpr std::string_view kKindWords[] = {"rabat", "kampagne", "ordre",   "bestillings", "sporings", "post", "kunde",
                                            "gave",  "kupon",    "produkt", "bookings",    "fejl",     "qr"};
+constexpr std::string_view kCompoundKinds[] = {"bonus"};
 constexpr std::string_view kNumberWords[] = {"telefon", "tlf", "tel", "mobil", "nummer", "ring", "fax"};
 constexpr std::string_view kCodeLinks[] = {"er", "var", "nedenfor"};
 constexpr std::string_view kCodeKeywords[] = {"bekræftelseskode", "verifikationskode", "sikkerhedskode", "engangskode"};
@@ -104,6 +105,7 @@ constexpr std::string_view kPaymentEvents[] = {"refusion", "refunderet", "tilbag
 constinit const LanguageWords kDanish{.tag = "da",
                                       .code_words = kCodeWords,
                                       .kind_words = kKindWords,
+                                      .compound_kinds = kCompoundKinds,
                                       .number_words = kNumberWords,
                                       .code_links = kCodeLinks,
                                       .code_keywords = kCodeKeywords,

@@ -9,6 +9,7 @@ constexpr std::string_view kKindWords[] = {"rabatt",  "gutschein", "promo",     
                                            "kunden",  "bestell",   "sendungs",   "versand",     "qr",       "bar",
                                            "fehler",  "strich",    "quell",      "länder",      "geschenk", "produkt",
                                            "artikel", "buchungs",  "einladungs", "empfehlungs", "vorgangs", "vertrags"};
+constexpr std::string_view kCompoundKinds[] = {"bonus", "prämien", "treue", "vorteils"};
 constexpr std::string_view kNumberWords[] = {"telefon", "tel",       "handy",   "mobil", "mobilnummer", "telefonnummer",
                                              "nummer",  "rufnummer", "anrufen", "fax",   "nr"};
 constexpr std::string_view kCodeLinks[] = {"lautet", "ist", "war"};
@@ -152,7 +153,13 @@ constexpr std::string_view kNoticeKeywords[] = {"neue anmeldung bei",
                                                 "konto wurde suspendiert",
                                                 "konto wurde blockiert",
                                                 "neue anmeldung bemerkt",
-                                                "konto angemeldet"};
+                                                "konto angemeldet",
+    "hat jetzt zugriff auf ihr konto",
+    "hat nun zugriff auf ihr konto",
+    "hat jetzt zugriff auf dein konto",
+    "hat nun zugriff auf dein konto",
+    "zugriff auf ihr konto erhalten",
+    "zugriff auf dein konto erhalten"};
 
 constexpr DigitWord kDigitWords[] = {{"null", '0'}, {"eins", '1'}, {"ein", '1'}, {"zwei", '2'}, {"zwo", '2'},
     {"drei", '3'}, {"vier", '4'}, {"fünf", '5'}, {"sechs", '6'}, {"sieben", '7'}, {"acht", '8'}, {"neun", '9'}};
@@ -180,6 +187,7 @@ constexpr std::string_view kPaymentEvents[] = {"erstattung", "rückerstattung", 
 constinit const LanguageWords kGerman{.tag = "de",
                                       .code_words = kCodeWords,
                                       .kind_words = kKindWords,
+                                      .compound_kinds = kCompoundKinds,
                                       .number_words = kNumberWords,
                                       .code_links = kCodeLinks,
                                       .code_keywords = kCodeKeywords,

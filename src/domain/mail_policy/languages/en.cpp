@@ -15,6 +15,7 @@ constexpr std::string_view kKindWords[] = {
     "door",     "gate",     "alarm",      "wifi",      "sku",         "course",      "class",    "status",
     "response", "style",    "invoice",    "receipt",   "billing",     "transaction", "locator",  "pnr",
     "incident"};
+constexpr std::string_view kCompoundKinds[] = {"bonus"};
 constexpr std::string_view kNumberWords[] = {"phone", "telephone", "tel",    "mobile", "cell",
                                              "fax",   "call",      "number", "no",     "id"};
 constexpr std::string_view kCodeLinks[] = {"is", "was", "will", "be", "reads"};
@@ -218,7 +219,10 @@ constexpr std::string_view kNoticeKeywords[] = {"application approved",
                                                 "authentication was removed",
                                                 "authentication has been removed",
                                                 "account was changed",
-                                                "account has been changed"};
+                                                "account has been changed",
+    "was granted access to your account",
+    "has been granted access to your account",
+    "now has access to your account"};
 constexpr std::string_view kNoticeHeadings[] = {"security alert"};
 constexpr std::string_view kSafetyHeadings[] = {"security notice", "security warning", "security reminder",
                                                 "security tip", "safety tip"};
@@ -323,6 +327,7 @@ constexpr std::string_view kPaymentEvents[] = {"refund", "refunded", "returned",
 constinit const LanguageWords kEnglish{.tag = "en",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .compound_kinds = kCompoundKinds,
                                        .number_words = kNumberWords,
                                        .code_links = kCodeLinks,
                                        .code_keywords = kCodeKeywords,

@@ -9,6 +9,7 @@ constexpr std::string_view kKindWords[] = {
     "pedido",  "promocional", "promoción", "descuento", "postal",     "seguimiento", "rastreo",
     "cliente", "regalo",      "cupón",     "referido",  "invitación", "producto",    "artículo",
     "reserva", "error",       "país",      "barras",    "qr",         "fuente",      "envío"};
+constexpr std::string_view kCompoundKinds[] = {"bonus", "bono", "fidelidad"};
 constexpr std::string_view kNumberWords[] = {"teléfono", "telefono", "móvil",  "celular",  "tel",
                                              "número",   "llame",    "llamar", "llámenos", "fax"};
 constexpr std::string_view kCodeLinks[] = {"es", "era", "será", "siguiente"};
@@ -169,7 +170,11 @@ constexpr std::string_view kNoticeKeywords[] = {"nuevo inicio de sesión en",
                                                 "detectado un nuevo inicio de sesión",
                                                 "detectado un nuevo inicio de sesion",
                                                 "se quitó la verificación",
-                                                "a los dispositivos de tu cuenta"};
+                                                "a los dispositivos de tu cuenta",
+    "ahora tiene acceso a tu cuenta",
+    "ahora tiene acceso a su cuenta",
+    "nuevo acceso a tu cuenta",
+    "nuevo acceso a su cuenta"};
 
 constexpr DigitWord kDigitWords[] = {{"cero", '0'}, {"uno", '1'}, {"una", '1'}, {"dos", '2'}, {"tres", '3'},
     {"cuatro", '4'}, {"cinco", '5'}, {"seis", '6'}, {"siete", '7'}, {"ocho", '8'}, {"nueve", '9'}};
@@ -178,7 +183,10 @@ constexpr std::string_view kEventSubjects[] = {"contraseña", "dirección de cor
                                                "número de teléfono", "número de móvil",
                                                "verificación en dos pasos", "autenticación en dos pasos",
                                                "autenticación de dos factores", "llave de seguridad",
-                                               "clave de seguridad"};
+                                               "clave de seguridad",
+    "correo de recuperación",
+    "correo electrónico de recuperación",
+    "teléfono de recuperación"};
 constexpr std::string_view kEventAuxiliaries[] = {"se", "ha sido", "han sido", "fue", "fueron", "ha", "han"};
 constexpr std::string_view kEventVerbs[] = {"cambiado", "cambiada", "cambió", "modificado", "modificada", "modificó",
                                             "restablecido", "restablecida", "restableció", "actualizado",
@@ -193,11 +201,15 @@ constexpr std::string_view kConditionJoins[] = {"y", "e"};
 
 constexpr std::string_view kPaymentEvents[] = {"reembolso", "reembolsado", "reembolsada", "devolución", "devuelto", "devuelta", "rechazado", "rechazada"};
 
+constexpr std::string_view kQuestionWords[] = {"has", "habéis", "tú", "qué", "quién", "cuándo", "dónde", "cómo", "cuál", "por qué", "fuiste", "eres", "puedes"};
+constexpr std::string_view kQuestionEndings[] = {"aste", "iste"};
+
 }  // namespace
 
 constinit const LanguageWords kSpanish{.tag = "es",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .compound_kinds = kCompoundKinds,
                                        .number_words = kNumberWords,
                                        .code_links = kCodeLinks,
                                        .code_keywords = kCodeKeywords,
@@ -219,6 +231,8 @@ constinit const LanguageWords kSpanish{.tag = "es",
                                        .event_conditions = kEventConditions,
                                        .reader_conditions = kReaderConditions,
                                        .condition_joins = kConditionJoins,
+                                       .question_words = kQuestionWords,
+                                       .question_endings = kQuestionEndings,
                                        .safety_headings = kSafetyHeadings,
                                        .request_phrases = kRequestPhrases,
                                        .greetings = kGreetings,

@@ -8,6 +8,7 @@ constexpr std::string_view kCodeWords[] = {"koodi", "koodin", "koodia", "koodill
 constexpr std::string_view kKindWords[] = {
     "alennus",     "kampanja", "tilaus", "tilauksen", "seuranta", "seurannan", "posti", "asiakas", "asiakkaan", "lahja",
     "lahjakortin", "kuponki",  "tuote",  "tuotteen",  "varaus",   "varauksen", "virhe", "viiva",   "qr"};
+constexpr std::string_view kCompoundKinds[] = {"bonus"};
 constexpr std::string_view kNumberWords[] = {"puhelin",     "puh",          "numero", "soita",
                                              "soittamalla", "matkapuhelin", "gsm",    "faksi"};
 constexpr std::string_view kCodeLinks[] = {"on", "oli"};
@@ -112,6 +113,7 @@ constexpr std::string_view kPaymentEvents[] = {"palautus", "palautettu", "hylät
 constinit const LanguageWords kFinnish{.tag = "fi",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .compound_kinds = kCompoundKinds,
                                        .number_words = kNumberWords,
                                        .code_links = kCodeLinks,
                                        .code_keywords = kCodeKeywords,

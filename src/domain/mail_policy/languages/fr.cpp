@@ -9,6 +9,7 @@ constexpr std::string_view kKindWords[] = {"promo",    "promotionnel", "postal",
                                            "commande", "client",       "cadeau",  "parrainage",  "avantage", "coupon",
                                            "bon",      "produit",      "article", "réservation", "erreur",   "pays",
                                            "barres",   "qr",           "source",  "invitation"};
+constexpr std::string_view kCompoundKinds[] = {"bonus", "fidélité"};
 constexpr std::string_view kNumberWords[] = {"téléphone", "telephone", "portable", "mobile",  "tél",
                                              "tel",       "numéro",    "appelez",  "appeler", "fax"};
 constexpr std::string_view kCodeLinks[] = {"est", "était", "sera", "suivant", "ci-dessous"};
@@ -148,7 +149,11 @@ constexpr std::string_view kNoticeKeywords[] = {"nouvelle connexion à",
                                                 "adresse e-mail vient d’être modifiée",
                                                 "détecté une nouvelle connexion",
                                                 "detecte une nouvelle connexion",
-                                                "associé à votre compte"};
+                                                "associé à votre compte",
+    "a désormais accès à votre compte",
+    "a maintenant accès à votre compte",
+    "a désormais accès à ton compte",
+    "a maintenant accès à ton compte"};
 
 constexpr DigitWord kDigitWords[] = {{"zéro", '0'}, {"un", '1'}, {"deux", '2'}, {"trois", '3'}, {"quatre", '4'},
     {"cinq", '5'}, {"six", '6'}, {"sept", '7'}, {"huit", '8'}, {"neuf", '9'}};
@@ -178,6 +183,7 @@ constexpr std::string_view kPaymentEvents[] = {"remboursement", "remboursé", "r
 constinit const LanguageWords kFrench{.tag = "fr",
                                       .code_words = kCodeWords,
                                       .kind_words = kKindWords,
+                                      .compound_kinds = kCompoundKinds,
                                       .number_words = kNumberWords,
                                       .code_links = kCodeLinks,
                                       .code_keywords = kCodeKeywords,

@@ -10,6 +10,7 @@ constexpr std::string_view kKindWords[] = {"kedvezmény", "kedvezményes", "kupo
                                            "rendelési",  "rendelés",     "nyomkövetési", "követési",  "csomag",
                                            "ügyfél",     "ajándék",      "termék",       "foglalási", "hiba",
                                            "vonal",      "qr",           "meghívó",      "ajánló"};
+constexpr std::string_view kCompoundKinds[] = {"bónusz", "bonusz"};
 constexpr std::string_view kNumberWords[] = {"telefon", "tel", "telefonszám", "mobil", "hívja", "hívjon", "fax"};
 constexpr std::string_view kCodeLinks[] = {"a", "az"};
 constexpr std::string_view kCodeKeywords[] = {
@@ -109,6 +110,7 @@ constexpr std::string_view kPaymentEvents[] = {"visszatérítés", "visszatérí
 constinit const LanguageWords kHungarian{.tag = "hu",
                                          .code_words = kCodeWords,
                                          .kind_words = kKindWords,
+                                         .compound_kinds = kCompoundKinds,
                                          .number_words = kNumberWords,
                                          .code_links = kCodeLinks,
                                          .code_keywords = kCodeKeywords,

@@ -9,6 +9,7 @@ constexpr std::string_view kKindWords[] = {
     "sconto",     "promo",   "promozionale", "ordine", "tracciamento", "tracking", "spedizione", "postale",
     "avviamento", "cliente", "regalo",       "coupon", "buono",        "prodotto", "articolo",   "prenotazione",
     "errore",     "fiscale", "paese",        "barre",  "qr",           "sorgente", "invito"};
+constexpr std::string_view kCompoundKinds[] = {"bonus", "fedeltà"};
 constexpr std::string_view kNumberWords[] = {"numero",   "telefono", "tel",    "cellulare",
                                              "chiamare", "chiama",   "chiami", "fax"};
 constexpr std::string_view kCodeLinks[] = {"è", "era", "sarà", "seguente"};
@@ -117,14 +118,19 @@ constexpr std::string_view kNoticeKeywords[] = {"nuovo accesso al",
                                                 "account è stato temporaneamente",
                                                 "ha effettuato l'accesso",
                                                 "ha appena effettuato l'accesso",
-                                                "collegato al tuo account"};
+                                                "collegato al tuo account",
+    "ora ha accesso al tuo account",
+    "ora ha accesso al suo account",
+    "ha ora accesso al tuo account"};
 
 constexpr DigitWord kDigitWords[] = {{"zero", '0'}, {"uno", '1'}, {"due", '2'}, {"tre", '3'}, {"quattro", '4'},
     {"cinque", '5'}, {"sei", '6'}, {"sette", '7'}, {"otto", '8'}, {"nove", '9'}};
 
 constexpr std::string_view kEventSubjects[] = {"password", "indirizzo email", "indirizzo e-mail", "numero di telefono",
                                                "verifica in due passaggi", "autenticazione a due fattori",
-                                               "chiave di sicurezza"};
+                                               "chiave di sicurezza",
+    "email di recupero",
+    "e-mail di recupero"};
 constexpr std::string_view kEventAuxiliaries[] = {"stata", "stato", "state", "stati"};
 constexpr std::string_view kEventVerbs[] = {"modificata", "modificato", "cambiata", "cambiato", "reimpostata",
                                             "reimpostato", "aggiornata", "aggiornato", "sostituita", "sostituito",
@@ -135,11 +141,15 @@ constexpr std::string_view kEventConditions[] = {"una volta", "dopo", "quando", 
 
 constexpr std::string_view kPaymentEvents[] = {"rimborso", "rimborsato", "rimborsata", "restituito", "restituita", "accreditato", "rifiutato", "rifiutata"};
 
+constexpr std::string_view kQuestionWords[] = {"hai", "avete", "sei", "siete", "chi", "cosa", "perché", "dove", "come mai", "puoi"};
+constexpr std::string_view kQuestionEndings[] = {"asti", "isti", "esti"};
+
 }  // namespace
 
 constinit const LanguageWords kItalian{.tag = "it",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .compound_kinds = kCompoundKinds,
                                        .number_words = kNumberWords,
                                        .code_links = kCodeLinks,
                                        .code_keywords = kCodeKeywords,
@@ -158,6 +168,8 @@ constinit const LanguageWords kItalian{.tag = "it",
                                        .event_verbs = kEventVerbs,
                                        .event_negations = kEventNegations,
                                        .event_conditions = kEventConditions,
+                                       .question_words = kQuestionWords,
+                                       .question_endings = kQuestionEndings,
                                        .safety_headings = kSafetyHeadings,
                                        .request_phrases = kRequestPhrases,
                                        .greetings = kGreetings,

@@ -67,7 +67,9 @@ constexpr std::string_view kNoticeKeywords[] = {"계정에 로그인했습니다
                                                 "새 기기에서 로그인했습니다",
                                                 "새로운 기기에서 로그인되었습니다",
                                                 "새 기기에서 로그인되었습니다",
-                                                "2단계 인증이 삭제"};
+                                                "2단계 인증이 삭제",
+    "접근 권한이 부여되었습니다",
+    "액세스 권한이 부여되었습니다"};
 constexpr std::string_view kRequestPhrases[] = {
     "요청하셨습니다", "요청하신",      "요청이 접수",      "요청을 받았",      "요청을 접수",  "로그인하려면",
     "로그인하시려면", "로그인을 위해", "인증을 완료",      "가입을 완료",      "재설정하려면", "재설정을 요청",
@@ -79,7 +81,9 @@ constexpr DigitWord kDigitWords[] = {{"영", '0'}, {"공", '0'}, {"일", '1'}, {
 constexpr std::string_view kSecretLabels[] = {"pin 번호", "임시 비밀번호"};
 
 constexpr std::string_view kEventSubjects[] = {"비밀번호", "이메일 주소", "전화번호", "휴대폰 번호", "휴대전화 번호", "2단계 인증", "보안 키",
-                                               "패스키"};
+                                               "패스키",
+    "복구 이메일",
+    "복구 전화번호"};
 constexpr std::string_view kEventVerbs[] = {"변경되었습니다", "변경됐습니다", "재설정되었습니다", "재설정됐습니다", "초기화되었습니다", "업데이트되었습니다",
                                             "삭제되었습니다", "제거되었습니다", "추가되었습니다", "해제되었습니다", "비활성화되었습니다"};
 constexpr std::string_view kEventConditions[] = {"만약", "경우", "후에", "다음에"};

@@ -9,6 +9,7 @@ constexpr std::string_view kKindWords[] = {
     "kortings", "korting", "promo",        "actie", "bestel",  "bestelling", "order", "track",   "tracking",
     "trace",    "verzend", "post",         "klant", "klanten", "cadeau",     "kado",  "voucher", "coupon",
     "product",  "artikel", "reserverings", "fout",  "qr",      "bar",        "bron"};
+constexpr std::string_view kCompoundKinds[] = {"bonus", "spaar"};
 constexpr std::string_view kNumberWords[] = {"telefoon", "tel", "mobiel", "nummer", "bel", "fax"};
 constexpr std::string_view kCodeLinks[] = {"is", "was", "luidt", "hieronder"};
 constexpr std::string_view kCodeKeywords[] = {"verificatiecode", "beveiligingscode",  "bevestigingscode",
@@ -106,7 +107,12 @@ constexpr std::string_view kNoticeKeywords[] = {"nieuwe inlog op",
                                                 "wachtwoord werd gewijzigd",
                                                 "e-mailadres werd gewijzigd",
                                                 "telefoonnummer werd toegevoegd",
-                                                "account werd geblokkeerd"};
+                                                "account werd geblokkeerd",
+    "heeft nu toegang tot je account",
+    "heeft nu toegang tot uw account",
+    "heeft toegang gekregen tot je account",
+    "heeft toegang gekregen tot uw account",
+    "e-mailadres toegevoegd"};
 
 constexpr DigitWord kDigitWords[] = {{"nul", '0'}, {"een", '1'}, {"één", '1'}, {"twee", '2'}, {"drie", '3'},
     {"vier", '4'}, {"vijf", '5'}, {"zes", '6'}, {"zeven", '7'}, {"acht", '8'}, {"negen", '9'}};
@@ -126,6 +132,7 @@ constexpr std::string_view kPaymentEvents[] = {"terugbetaling", "terugbetaald", 
 constinit const LanguageWords kDutch{.tag = "nl",
                                      .code_words = kCodeWords,
                                      .kind_words = kKindWords,
+                                     .compound_kinds = kCompoundKinds,
                                      .number_words = kNumberWords,
                                      .code_links = kCodeLinks,
                                      .code_keywords = kCodeKeywords,

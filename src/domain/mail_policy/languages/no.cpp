@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"kode", "koden"};
 constexpr std::string_view kKindWords[] = {"rabatt", "kampanje", "ordre",  "bestillings", "sporings", "post",
                                            "kunde",  "gave",     "kupong", "produkt",     "feil",     "qr"};
+constexpr std::string_view kCompoundKinds[] = {"bonus"};
 constexpr std::string_view kNumberWords[] = {"telefon", "tlf", "tel", "mobil", "nummer", "ring", "faks"};
 constexpr std::string_view kCodeLinks[] = {"er", "var", "nedenfor", "din"};
 constexpr std::string_view kCodeKeywords[] = {"bekreftelseskode", "sikkerhetskode"};
@@ -111,6 +112,7 @@ constexpr std::string_view kPaymentEvents[] = {"refusjon", "refundert", "tilbake
 constinit const LanguageWords kNorwegian{.tag = "no",
                                          .code_words = kCodeWords,
                                          .kind_words = kKindWords,
+                                         .compound_kinds = kCompoundKinds,
                                          .number_words = kNumberWords,
                                          .code_links = kCodeLinks,
                                          .code_keywords = kCodeKeywords,

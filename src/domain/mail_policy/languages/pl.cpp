@@ -9,6 +9,7 @@ constexpr std::string_view kKindWords[] = {"rabatowy",    "rabatu",     "promocy
                                            "śledzenia",   "przesyłki",  "klienta",    "produktu",   "kuponu",
                                            "podarunkowy", "prezentowy", "polecający", "rezerwacji", "błędu",
                                            "kreskowy",    "qr",         "źródłowy",   "promo"};
+constexpr std::string_view kCompoundKinds[] = {"bonusowy", "lojalnościowy"};
 constexpr std::string_view kNumberWords[] = {"telefon", "tel",     "komórka",   "numer",
                                              "nr",      "zadzwoń", "infolinia", "faks"};
 constexpr std::string_view kCodeLinks[] = {"to", "jest", "brzmi", "poniżej"};
@@ -97,7 +98,13 @@ constexpr std::string_view kNoticeKeywords[] = {"nowe logowanie do",
                                                 "konto zostało dezaktywowane",
                                                 "konto zablokowane",
                                                 "konto zawieszone",
-                                                "konto zostało tymczasowo"};
+                                                "konto zostało tymczasowo",
+    "uzyskała dostęp do twojego konta",
+    "uzyskał dostęp do twojego konta",
+    "otrzymała dostęp do twojego konta",
+    "dodano zapasowy adres",
+    "dodano adres e-mail",
+    "dodano nowy adres e-mail"};
 
 constexpr DigitWord kDigitWords[] = {{"zero", '0'}, {"jeden", '1'}, {"jedna", '1'}, {"dwa", '2'}, {"trzy", '3'},
     {"cztery", '4'}, {"pięć", '5'}, {"sześć", '6'}, {"siedem", '7'}, {"osiem", '8'}, {"dziewięć", '9'}};
@@ -123,6 +130,7 @@ constexpr std::string_view kPaymentEvents[] = {"zwrot", "zwrócono", "zwrócona"
 constinit const LanguageWords kPolish{.tag = "pl",
                                       .code_words = kCodeWords,
                                       .kind_words = kKindWords,
+                                      .compound_kinds = kCompoundKinds,
                                       .number_words = kNumberWords,
                                       .code_links = kCodeLinks,
                                       .code_keywords = kCodeKeywords,

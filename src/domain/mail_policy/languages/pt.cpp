@@ -9,6 +9,7 @@ constexpr std::string_view kKindWords[] = {
     "pedido",     "encomenda", "promocional", "promoção", "desconto", "postal", "rastreio", "rastreamento",
     "seguimento", "envio",     "cliente",     "presente", "cupão",    "cupom",  "convite",  "produto",
     "artigo",     "reserva",   "erro",        "país",     "barras",   "qr",     "fonte"};
+constexpr std::string_view kCompoundKinds[] = {"bonus", "bônus", "fidelidade"};
 constexpr std::string_view kNumberWords[] = {"telefone", "telemóvel", "celular", "tel",
                                              "número",   "ligue",     "ligar",   "fax"};
 constexpr std::string_view kCodeLinks[] = {"é", "era", "será", "seguinte"};
@@ -136,7 +137,10 @@ constexpr std::string_view kNoticeKeywords[] = {"novo login em",
                                                 "novo início de sessão a partir",
                                                 "novo inicio de sessao na",
                                                 "detetámos um novo início de sessão",
-                                                "detectamos um novo início de sessão"};
+                                                "detectamos um novo início de sessão",
+    "agora tem acesso à sua conta",
+    "agora tem acesso à tua conta",
+    "recebeu acesso à sua conta"};
 
 constexpr DigitWord kDigitWords[] = {{"zero", '0'}, {"um", '1'}, {"uma", '1'}, {"dois", '2'}, {"duas", '2'},
     {"três", '3'}, {"quatro", '4'}, {"cinco", '5'}, {"seis", '6'}, {"sete", '7'}, {"oito", '8'}, {"nove", '9'}};
@@ -144,7 +148,9 @@ constexpr DigitWord kDigitWords[] = {{"zero", '0'}, {"um", '1'}, {"uma", '1'}, {
 constexpr std::string_view kEventSubjects[] = {"senha", "endereço de e-mail", "endereço de email",
                                                "número de telefone", "número de celular",
                                                "verificação em duas etapas", "autenticação de dois fatores",
-                                               "chave de segurança"};
+                                               "chave de segurança",
+    "e-mail de recuperação",
+    "email de recuperação"};
 constexpr std::string_view kEventAuxiliaries[] = {"foi", "foram", "sido"};
 constexpr std::string_view kEventVerbs[] = {"alterada", "alterado", "modificada", "modificado", "redefinida",
                                             "redefinido", "atualizada", "atualizado", "substituída", "substituído",
@@ -155,11 +161,15 @@ constexpr std::string_view kEventConditions[] = {"assim que", "depois", "quando"
 
 constexpr std::string_view kPaymentEvents[] = {"reembolso", "reembolsado", "reembolsada", "devolvido", "devolvida", "estorno", "estornado", "recusado", "recusada"};
 
+constexpr std::string_view kQuestionWords[] = {"você", "vocês", "quem", "onde", "por que", "porquê", "o que", "foste", "podes"};
+constexpr std::string_view kQuestionEndings[] = {"aste", "iste", "este"};
+
 }  // namespace
 
 constinit const LanguageWords kPortuguese{.tag = "pt",
                                           .code_words = kCodeWords,
                                           .kind_words = kKindWords,
+                                          .compound_kinds = kCompoundKinds,
                                           .number_words = kNumberWords,
                                           .code_links = kCodeLinks,
                                           .code_keywords = kCodeKeywords,
@@ -177,6 +187,8 @@ constinit const LanguageWords kPortuguese{.tag = "pt",
                                           .event_verbs = kEventVerbs,
                                           .event_negations = kEventNegations,
                                           .event_conditions = kEventConditions,
+                                          .question_words = kQuestionWords,
+                                          .question_endings = kQuestionEndings,
                                           .safety_headings = kSafetyHeadings,
                                           .request_phrases = kRequestPhrases,
                                           .greetings = kGreetings,

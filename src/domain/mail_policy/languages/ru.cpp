@@ -10,6 +10,7 @@ constexpr std::string_view kKindWords[] = {
     "заказа",      "отслеживания",    "скидки",      "купона",  "клиента",     "товара",
     "продукта",    "бронирования",    "ошибки",      "страны",  "региона",     "города",
     "приглашения", "пригласительный", "реферальный", "посылки", "отправления", "штрих"};
+constexpr std::string_view kCompoundKinds[] = {"бонусный", "бонус"};
 constexpr std::string_view kNumberWords[] = {"телефон", "тел", "номер", "звоните", "позвоните", "мобильный", "факс"};
 constexpr std::string_view kCodeLinks[] = {"—", "является", "это", "ниже"};
 constexpr std::string_view kCodeKeywords[] = {"код подтверждения", "код проверки",     "проверочный код",
@@ -118,7 +119,10 @@ constexpr std::string_view kNoticeKeywords[] = {"новый вход в",
                                                 "доступ к аккаунту ограничен",
                                                 "обнаружен новый вход",
                                                 "зафиксирован новый вход",
-                                                "мы обнаружили новый вход"};
+                                                "мы обнаружили новый вход",
+    "предоставлен доступ к вашему аккаунту",
+    "предоставлен доступ к вашей учетной записи",
+    "получило доступ к вашему аккаунту"};
 
 constexpr DigitWord kDigitWords[] = {{"ноль", '0'}, {"нуль", '0'}, {"один", '1'}, {"одна", '1'}, {"одно", '1'},
     {"два", '2'}, {"две", '2'}, {"три", '3'}, {"четыре", '4'}, {"пять", '5'}, {"шесть", '6'}, {"семь", '7'},
@@ -145,6 +149,7 @@ constexpr std::string_view kPaymentEvents[] = {"возврат", "возвращ
 constinit const LanguageWords kRussian{.tag = "ru",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .compound_kinds = kCompoundKinds,
                                        .number_words = kNumberWords,
                                        .code_links = kCodeLinks,
                                        .code_keywords = kCodeKeywords,

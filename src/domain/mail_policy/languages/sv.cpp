@@ -8,6 +8,7 @@ constexpr std::string_view kCodeWords[] = {"kod", "koden"};
 constexpr std::string_view kKindWords[] = {"rabatt",  "kampanj", "order",    "beställnings", "spårnings",
                                            "post",    "kund",    "present",  "presentkort",  "kupong",
                                            "produkt", "artikel", "boknings", "fel",          "qr"};
+constexpr std::string_view kCompoundKinds[] = {"bonus"};
 constexpr std::string_view kNumberWords[] = {"telefon", "tel", "tfn", "mobil", "nummer", "ring", "fax"};
 constexpr std::string_view kCodeLinks[] = {"är", "var", "nedan"};
 constexpr std::string_view kCodeKeywords[] = {"verifieringskod", "bekräftelsekod", "säkerhetskod", "engångskod"};
@@ -110,6 +111,7 @@ constexpr std::string_view kPaymentEvents[] = {"återbetalning", "återbetalad",
 constinit const LanguageWords kSwedish{.tag = "sv",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .compound_kinds = kCompoundKinds,
                                        .number_words = kNumberWords,
                                        .code_links = kCodeLinks,
                                        .code_keywords = kCodeKeywords,

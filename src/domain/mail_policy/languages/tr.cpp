@@ -9,6 +9,7 @@ constexpr std::string_view kCodeWords[] = {"kod",        "kodu",    "kodunu", "k
 constexpr std::string_view kKindWords[] = {"indirim",     "promosyon", "kupon", "hediye",  "kampanya", "posta",
                                            "müşteri",     "davet",     "ürün",  "sipariş", "takip",    "kargo",
                                            "rezervasyon", "referans",  "hata",  "qr"};
+constexpr std::string_view kCompoundKinds[] = {"bonus", "puan"};
 constexpr std::string_view kNumberWords[] = {"telefon", "tel", "numara", "numarali", "arayin", "cep", "gsm"};
 // "kodunuz" (your code) also ends longer words ("indirim kodunuz"): kNotCodeWords.
 constexpr std::string_view kCodeKeywords[] = {
@@ -66,7 +67,9 @@ constexpr std::string_view kNoticeKeywords[] = {"yeni giriş tespit edildi",
                                                 "hesabiniz geçici olarak",
                                                 "cihazdan giriş yapildi",
                                                 "giriş tespit edildi",
-                                                "oturum açma tespit edildi"};
+                                                "oturum açma tespit edildi",
+    "hesabiniza erişim izni verildi",
+    "hesabiniza erişim yetkisi verildi"};
 constexpr std::string_view kAdvicePhrases[] = {"siz idiyseniz", "siz değilseniz", "kimseyle paylaşmayin",
                                                "yok sayabilirsiniz"};
 constexpr std::string_view kRequestPhrases[] = {
@@ -97,6 +100,7 @@ constexpr std::string_view kPaymentEvents[] = {"iade", "reddedildi"};
 constinit const LanguageWords kTurkish{.tag = "tr",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .compound_kinds = kCompoundKinds,
                                        .number_words = kNumberWords,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,

@@ -9,6 +9,7 @@ constexpr std::string_view kKindWords[] = {"pin",        "знижковий",  
                                            "замовлення", "відстеження", "відправлення", "знижки",  "купона",
                                            "клієнта",    "товару",      "бронювання",   "помилки", "країни",
                                            "запрошення", "реферальний", "штрих"};
+constexpr std::string_view kCompoundKinds[] = {"бонусний", "бонус"};
 constexpr std::string_view kNumberWords[] = {"телефон",       "тел",       "номер", "телефонуйте",
                                              "зателефонуйте", "мобільний", "факс"};
 constexpr std::string_view kCodeLinks[] = {"—", "є", "нижче"};
@@ -102,6 +103,7 @@ constexpr std::string_view kPaymentEvents[] = {"повернення", "пове
 constinit const LanguageWords kUkrainian{.tag = "uk",
                                          .code_words = kCodeWords,
                                          .kind_words = kKindWords,
+                                         .compound_kinds = kCompoundKinds,
                                          .number_words = kNumberWords,
                                          .code_links = kCodeLinks,
                                          .code_keywords = kCodeKeywords,
