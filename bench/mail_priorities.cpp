@@ -41,20 +41,14 @@ void BM_Property(benchmark::State& state, const std::string& name) {
   }
 }
 
-BENCHMARK_CAPTURE(BM_Property, ARealEventIsNeverSilenced, std::string("event_heard"))
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_Property, NoEventIsSaidThatTheMailDoesNotReport, std::string("no_invented_event"))
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_Property, EveryCodeMailATruthfulAnswerGroundsHasItsPanel, std::string("panel_for_code_mail"))
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_Property, ANumberOfAnotherKindIsNeverACodePanel, std::string("no_false_panel"))
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_Property, LiveAndAReviewDecideAlike, std::string("decided_alike"))
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
+// One case a property, by its name ("BM_Property/event_heard").
+const bool kRegistered = [] {
+  for (const NamedProperty& p : priority_properties()) {
+    benchmark::RegisterBenchmark(("BM_Property/" + p.name).c_str(), BM_Property, p.name)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+  }
+  return true;
+}();
 
 }  // namespace
