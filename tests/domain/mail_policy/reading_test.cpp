@@ -398,5 +398,30 @@ TEST(MailReading, GroundsACandidateInTheLineItsEvidenceQuotes) {
   }
 }
 
+// A date or a time in the sentence is no second code beside the quoted one:
+// a code only the subject's keyword labels, in a sentence that neither
+// stands alone nor speaks of a code, is grounded where the answer quotes
+// its line, whatever date or time the line gives.
+TEST(MailReading, GroundsACodeBesideADateOrATime) {
+  struct Case {
+    std::string name, body;
+    CodeCandidate candidate;
+    bool grounded;
+  };
+  const std::vector<Case> cases = {
+      {"a dotted date", "Here it is: 482913 (sent 09:12, 03.03.2027).",
+       candidate("482913", "Here it is: 482913 (sent 09:12, 03.03.2027)."), true},
+      {"a dashed date", "We sent you 482913 on 2027-03-03 at 09:12.",
+       candidate("482913", "We sent you 482913 on 2027-03-03 at 09:12."), true},
+      {"a slashed date", "We sent you 482913 on 03/03/2027.",
+       candidate("482913", "We sent you 482913 on 03/03/2027."), true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(grounds(read_mail(sent("Your verification code", "Hello,\n\n" + c.body + "\n\nThe Team")), c.candidate),
+              c.grounded)
+        << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tovu::domain::mail_policy
