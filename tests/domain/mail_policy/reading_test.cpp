@@ -311,6 +311,7 @@ TEST(MailReading, GroundsACandidateInTheLineItsEvidenceQuotes) {
     std::string name, body;
     CodeCandidate candidate;
     bool grounded;
+    std::string subject = "Mail";
   };
   const std::vector<Case> cases = {
       {"a label of no table (Maltese)", "Il-kodiċi tad-dħul tiegħek: 348757",
@@ -391,34 +392,17 @@ TEST(MailReading, GroundsACandidateInTheLineItsEvidenceQuotes) {
        candidate("551234", "Code: 551234"), true},
       {"asked for beside a kind", "Enter code 551234 to sign in.\n\nGot a promo code? Add it at checkout.",
        candidate("551234", "Enter code 551234 to sign in."), true},
+      // A date or a time in its sentence is no second code beside a code
+      // only the subject's keyword labels.
+      {"beside a dotted date", "Here it is: 482913 (sent 09:12, 03.03.2027).",
+       candidate("482913", "Here it is: 482913 (sent 09:12, 03.03.2027)."), true, "Your verification code"},
+      {"beside a dashed date", "We sent you 482913 on 2027-03-03 at 09:12.",
+       candidate("482913", "We sent you 482913 on 2027-03-03 at 09:12."), true, "Your verification code"},
+      {"beside a slashed date", "We sent you 482913 on 03/03/2027.",
+       candidate("482913", "We sent you 482913 on 03/03/2027."), true, "Your verification code"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(grounds(read_mail(sent("Mail", "Hello,\n\n" + c.body + "\n\nThe Team")), c.candidate), c.grounded)
-        << c.name;
-  }
-}
-
-// A date or a time in the sentence is no second code beside the quoted one:
-// a code only the subject's keyword labels, in a sentence that neither
-// stands alone nor speaks of a code, is grounded where the answer quotes
-// its line, whatever date or time the line gives.
-TEST(MailReading, GroundsACodeBesideADateOrATime) {
-  struct Case {
-    std::string name, body;
-    CodeCandidate candidate;
-    bool grounded;
-  };
-  const std::vector<Case> cases = {
-      {"a dotted date", "Here it is: 482913 (sent 09:12, 03.03.2027).",
-       candidate("482913", "Here it is: 482913 (sent 09:12, 03.03.2027)."), true},
-      {"a dashed date", "We sent you 482913 on 2027-03-03 at 09:12.",
-       candidate("482913", "We sent you 482913 on 2027-03-03 at 09:12."), true},
-      {"a slashed date", "We sent you 482913 on 03/03/2027.",
-       candidate("482913", "We sent you 482913 on 03/03/2027."), true},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(grounds(read_mail(sent("Your verification code", "Hello,\n\n" + c.body + "\n\nThe Team")), c.candidate),
-              c.grounded)
+    EXPECT_EQ(grounds(read_mail(sent(c.subject, "Hello,\n\n" + c.body + "\n\nThe Team")), c.candidate), c.grounded)
         << c.name;
   }
 }
