@@ -33,7 +33,8 @@
 //   - pages_rb, wrong_rb, empty_next_rb: first pages asked during the
 //     rebuild, those that differ from the same search's page on the
 //     history once its index is rebuilt (finished_pages), and those with no
-//     item and a `next`; search_ms_*: their time (median, max); wrong_af:
+//     item and a `next`; search_ms_*: their time (median, max; each
+//     search over 500 ms is printed with its term); wrong_af:
 //     the pages after the rebuild that differ; codes_found_*: pages of a
 //     masked code that hold any item;
 //   - held_ms_max: the longest storage call in the service's
@@ -964,6 +965,10 @@ void large_history(benchmark::State& state) {
       if (codes.contains(one.term) && !one.page.empty) ++into.codes_found;
       auto right = finished.find(one.term);
       if (right == finished.end() || right->second != one.page.ids) ++into.wrong;
+      if (one.ms > 500) {
+        std::fprintf(stderr, "search over 500 ms: \"%s\" %.1f ms%s\n", one.term.c_str(), one.ms,
+                     one.rebuilding ? " (during the rebuild)" : "");
+      }
     }
 
     // The longest storage calls.

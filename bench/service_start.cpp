@@ -1,10 +1,13 @@
 // The start of the real tovu-service (--background --no-workers) as a child
 // process: the time from process start to "SERVICE_CONTROL_READY" in its
 // log and to the first answered session.authenticate on the control
-// socket (counter ready_ms: to the log line), on an empty data directory and
-// on one holding 10,000 jobs, and the resident memory of the idle service
-// after start-up (counter rss_mib). Targets: 150 ms empty, 1 s with 10,000
-// jobs, 40 MiB resident.
+// socket (counter ready_ms: to the log line), on an empty data directory, on
+// one holding 10,000 jobs, and on one of 200,000 jobs all waiting for the
+// retry of their summary (a backlog the start's recovery reads through), and
+// the resident memory of the idle service after start-up (counter rss_mib).
+// Targets: 150 ms empty, 1 s with 10,000 jobs, 40 MiB resident; with the
+// backlog, a start that grows with its size alone (ten times the backlog,
+// about ten times the time).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -74,12 +77,14 @@ struct DataDir {
   fs::path data() const { return root / "d"; }
 };
 
-void seed_jobs(const fs::path& data_dir, int count) {
+// `count` jobs, completed, or (`waiting`) all waiting for the retry of
+// their summary after an attempt that found no AI service.
+void seed_jobs(const fs::path& data_dir, int count, bool waiting) {
   fs::create_directories(data_dir);
   auto opened = db::Database::open_profile(data_dir);
   if (!opened) throw std::runtime_error(opened.error().message);
   auto database = std::make_unique<db::Database>(std::move(*opened));
-  auto done = database->call_blocking([count](db::Connection& c) {
+  auto done = database->call_blocking([count, waiting](db::Connection& c) {
     return db::transaction(c, [&]() -> tovu::Result<void> {
       const std::int64_t now = tovu::domain::model::now_ms();
       for (int i = 0; i < count; ++i) {
@@ -89,10 +94,18 @@ void seed_jobs(const fs::path& data_dir, int count) {
         job.kind = "event";
         job.priority = "normal";
         job.sensitivity = "normal";
-        job.status = "completed";
         job.title = "Message " + std::to_string(i);
-        job.text = "Summary of message " + std::to_string(i);
         job.created_at = job.updated_at = job.ready_at = now - i * 1000;
+        if (waiting) {
+          job.status = "pending_summary";
+          job.original_text = "Text of message " + std::to_string(i);
+          job.summary_retry.attempts = 1;
+          job.summary_retry.failure_kind = "connection";
+          job.wait_reason = "summary_retry_scheduled";
+        } else {
+          job.status = "completed";
+          job.text = "Summary of message " + std::to_string(i);
+        }
         if (auto written = db::write_job(c, job); !written) return written;
       }
       return {};
@@ -106,12 +119,13 @@ void seed_jobs(const fs::path& data_dir, int count) {
 
 void BM_ServiceStart(benchmark::State& state) {
   const int jobs = static_cast<int>(state.range(0));
+  const bool waiting = state.range(1) != 0;
   double ready_total = 0;
   double rss = 0;
   for (auto _ : state) {
     state.PauseTiming();
     DataDir dir;
-    if (jobs > 0) seed_jobs(dir.data(), jobs);
+    if (jobs > 0) seed_jobs(dir.data(), jobs, waiting);
     tovu::process::Command command;
     command.program = std::string(TOVU_LIBEXEC_DIR) + "/tovu-service";
     command.arguments = {"--data-dir", dir.data().string(), "--resources", (dir.root / "r").string(),
@@ -142,6 +156,15 @@ void BM_ServiceStart(benchmark::State& state) {
   state.counters["ready_ms"] = ready_total / static_cast<double>(state.iterations());
   state.counters["rss_mib"] = rss;
 }
-BENCHMARK(BM_ServiceStart)->Arg(0)->Arg(10'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// jobs: the history's size; waiting: 1 all of them wait for their summary.
+BENCHMARK(BM_ServiceStart)
+    ->ArgNames({"jobs", "waiting"})
+    ->Args({0, 0})
+    ->Args({10'000, 0})
+    ->Args({20'000, 1})
+    ->Args({200'000, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace

@@ -229,10 +229,13 @@ bool expire_stopped(Job& job, std::int64_t now) {
 
 Result<void> recover_summary_jobs(Connection& connection, JobRows rows) {
   // Only a job with an error, a running attempt or a running re-read can
-  // be any of the cases below: the others are not read as jobs.
+  // be any of the cases below: the others are not read as jobs. The status
+  // is only a filter ("+status"): through the status index the engine would
+  // walk every waiting job of the history for each window, so that a start
+  // grew with the square of a large backlog.
   auto statement = prepare_bound(connection,
                                  "SELECT data FROM jobs WHERE rowid>?1 AND rowid<=?2 AND "
-                                 "status IN ('pending_summary','failed') AND "
+                                 "+status IN ('pending_summary','failed') AND "
                                  "(json_extract(data,'$.error') IS NOT NULL OR "
                                  "json_extract(data,'$.summary_retry.attempt_id') IS NOT NULL OR "
                                  "json_extract(data,'$.summary_retry.mail_reload_id') IS NOT NULL)",
