@@ -218,14 +218,18 @@ TEST(DatabaseThread, TakesAClientsCallBeforeTheBackgroundCallsQueuedAheadOfIt) {
   for (const Case& c : cases) EXPECT_EQ(taken_order(c.sent), c.taken) << "sent " << c.sent;
 }
 
-// Commits `pages` pages of new rows on the thread and answers the database
-// file's size right after the commit (before anything could copy the log).
+// Commits `pages` pages of new rows.
+Result<void> write_pages(db::Connection& c, int pages) {
+  return c.execute_batch("CREATE TABLE IF NOT EXISTS bulk(b BLOB); BEGIN; "
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" +
+                         std::to_string(pages) + ") INSERT INTO bulk SELECT randomblob(3900) FROM n; COMMIT;");
+}
+
+// The same on the thread, answering the database file's size right after
+// the commit (before anything could copy the log).
 Result<std::uintmax_t> commit_pages(db::Database& database, const fs::path& file, int pages) {
   auto work = [pages, file](db::Connection& c) -> Result<std::uintmax_t> {
-    auto written = c.execute_batch("CREATE TABLE IF NOT EXISTS bulk(b BLOB); BEGIN; "
-                                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" +
-                                   std::to_string(pages) + ") INSERT INTO bulk SELECT randomblob(3900) FROM n; COMMIT;");
-    if (!written) return std::unexpected(written.error());
+    if (auto written = write_pages(c, pages); !written) return std::unexpected(written.error());
     return fs::file_size(file);
   };
   return database.call_blocking(work);
@@ -293,23 +297,30 @@ TEST(DatabaseThread, CopiesTheLogIntoTheFileWhileNoRequestWaits) {
   close_database(database);
 }
 
-// The copy runs on a connection and thread of its own: the call after the
-// commit that took the log long is answered while its copy is not done
-// yet (a log of tens of megabytes takes the copy well beyond a call's
-// time; a larger one is tried if the machine copied even that before).
-// The whole log is copied back then, and the next commit starts the log
-// again from its beginning.
+// The copy runs on a connection and thread of its own: the call queued
+// behind the commit that took the log long is answered while its copy is
+// not done yet (a log of tens of megabytes takes the copy well beyond a
+// call's time; a larger one is tried if the machine copied even that
+// before). The whole log is copied back then, and the next commit starts
+// the log again from its beginning.
 TEST(DatabaseThread, AnswersACallWhileTheLogIsCopiedBack) {
   TempDir dir;
   const fs::path file = dir / "tovu.sqlite";
   auto database = open_database(file);
-  auto index_on_thread = [&] {
-    return database.call_blocking([&](db::Connection&) -> Result<LogIndex> { return log_index(file); });
-  };
   bool answered_during_copy = false;
   for (int pages : {6000, 12000, 24000}) {
-    ASSERT_EQ(outcome(commit_pages(database, file, pages)), "ok");
-    auto seen = index_on_thread();
+    std::atomic<bool> writing{false};
+    std::string committed;
+    std::thread writer([&] {
+      committed = outcome(database.call_blocking([&](db::Connection& c) {
+        writing = true;
+        return write_pages(c, pages);
+      }));
+    });
+    while (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto seen = database.call_blocking([&](db::Connection&) -> Result<LogIndex> { return log_index(file); });
+    writer.join();
+    ASSERT_EQ(committed, "ok");
     ASSERT_EQ(outcome(seen), "ok");
     ASSERT_GE(seen->frames, static_cast<std::uint32_t>(pages));
     EXPECT_TRUE(wait_for_log_copied(file)) << "the log was never copied back";
