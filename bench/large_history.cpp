@@ -40,7 +40,10 @@
 //   - held_ms_max: the longest storage call in the service's
 //     STORAGE_CALL_SLOW lines once it answers clients (each call over 100 ms
 //     is printed with its name), held_over_100: how many such lines;
-//     held_ms_max_start: the longest before (the start's own calls);
+//     held_ms_max_start: the longest before (the start's own calls); the
+//     write-ahead log's copies, which run beside the database thread, are
+//     counted apart: log_copy_ms_max, log_copy_over_100 (a build that
+//     copies on the database thread holds it that long too);
 //   - rss_mib_max_*, anon_mib_max_*: the service's memory, sampled every
 //     500 ms; rss_mib_idle, anon_mib_idle: the most of it while it was
 //     measured alone; cpu_pct_idle: the share of one core it used then,
@@ -105,6 +108,7 @@
 #include "storage/db/database.h"
 #include "storage/db/intake.h"
 #include "storage/db/job_rows.h"
+#include "storage/db/log_copier.h"
 #include "storage/db/queries/list.h"
 #include "storage/db/rows.h"
 #include "storage/db/summary.h"
@@ -974,14 +978,19 @@ void large_history(benchmark::State& state) {
     // The longest storage calls.
     if (const char* keep = std::getenv("TOVU_BENCH_LOG")) std::ofstream(keep) << log;
     const std::regex slow(R"(STORAGE_CALL_SLOW held_ms=([0-9.]+) calls=[0-9]+ call=([^\n]*))");
-    double held_max = 0, held_start = 0;
-    int held_over = 0;
+    double held_max = 0, held_start = 0, copy_max = 0;
+    int held_over = 0, copy_over = 0;
     std::map<std::string, std::pair<double, int>> by_call;
     const auto ready = log.find("SERVICE_CONTROL_READY");
     for (auto line = std::sregex_iterator(log.begin(), log.end(), slow); line != std::sregex_iterator(); ++line) {
       const double held = std::stod((*line)[1]);
       if (static_cast<std::size_t>(line->position()) < ready) {
         held_start = std::max(held_start, held);
+        continue;
+      }
+      if ((*line)[2] == db::kLogCopy) {
+        copy_max = std::max(copy_max, held);
+        if (held > 100) ++copy_over;
         continue;
       }
       held_max = std::max(held_max, held);
@@ -1040,6 +1049,8 @@ void large_history(benchmark::State& state) {
     state.counters["held_ms_max"] = held_max;
     state.counters["held_over_100"] = held_over;
     state.counters["held_ms_max_start"] = held_start;
+    state.counters["log_copy_ms_max"] = copy_max;
+    state.counters["log_copy_over_100"] = copy_over;
     state.counters["rss_mib_idle"] = rss_idle;
     state.counters["anon_mib_idle"] = anon_idle;
     state.counters["cpu_pct_idle"] = cpu_idle;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "base/runtime/runtime.h"
 #include "seeded_database.h"
@@ -34,9 +35,15 @@ struct DataDirectory {
     tovu::bench::SeededDatabase seeded([](db::Connection& c) { return tovu::bench::seed_history(c, 7'000); });
     int next = 0;
     for (;;) {
-      auto flushed = seeded.database->call_blocking(
-          [](db::Connection& c) { return c.execute_batch("PRAGMA wal_checkpoint(TRUNCATE)"); });
-      if (!flushed) throw std::runtime_error(flushed.error().message);
+      // The service's log copier may be copying meanwhile: the truncation
+      // is tried again until no copy stood in its way.
+      for (;;) {
+        auto busy = seeded.database->call_blocking(
+            [](db::Connection& c) { return db::query_nullable_integer(c, "PRAGMA wal_checkpoint(TRUNCATE)", {}); });
+        if (!busy) throw std::runtime_error(busy.error().message);
+        if (*busy == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
       if (fs::file_size(seeded.file()) >= kTargetBytes) break;
       auto grown = seeded.database->call_blocking([&next](db::Connection& c) -> tovu::Result<void> {
         return db::transaction(c, [&]() -> tovu::Result<void> {

@@ -62,7 +62,8 @@ bool strings_hold(std::string_view json, std::string_view part);
 
 enum class OpenMode {
   // Read-write, create, URI file names, no SQLite-level mutex (0x8046): the
-  // database thread's connection and the backup copy of an upgrade.
+  // database thread's connection, the log copier's and the backup copy of
+  // an upgrade.
   read_write_create,
   // Read only, never through a symbolic link: the recovery check.
   read_only_no_follow,
@@ -122,8 +123,15 @@ class Connection {
   // calls `checkpoint` when it suits it, guided by `log_pages`.
   void defer_checkpoints();
   // The log's length in pages after the last commit (0 until one commits
-  // after `defer_checkpoints`, and again after each `checkpoint`).
+  // after `defer_checkpoints`, and again after each `checkpoint` or
+  // `forget_log_pages`).
   int log_pages() const { return log_ ? log_->pages : 0; }
+  // Counts the log's pages from 0 again, as `checkpoint` does: for an
+  // owner whose copies run on another connection (log_copier.h), once it
+  // asked for one.
+  void forget_log_pages() {
+    if (log_) log_->pages = 0;
+  }
   // The commits the log took since `defer_checkpoints` (each one that
   // succeeded, and only those).
   std::uint64_t commits() const { return log_ ? log_->commits : 0; }

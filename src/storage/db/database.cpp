@@ -1,6 +1,5 @@
 #include "storage/db/database.h"
 
-#include <cxxabi.h>
 #include <fcntl.h>
 #include <openssl/crypto.h>
 #include <pthread.h>
@@ -12,9 +11,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,10 +29,12 @@
 #include "domain/ui_language/system_language.h"
 #include "storage/config_file.h"
 #include "storage/db/connection.h"
+#include "storage/db/log_copier.h"
 #include "storage/db/queries/counts_cache.h"
 #include "storage/db/rows.h"
 #include "storage/db/schema.h"
 #include "storage/db/search.h"
+#include "storage/db/slow_calls.h"
 #include "storage/env_file/store.h"
 #include "storage/replay_fence/fence.h"
 
@@ -62,80 +63,20 @@ class WorkerExitGuard {
   std::shared_ptr<WorkerExit> exit_;
 };
 
-// The function a storage call's work was written in, from the work's type
-// name ("tovu::storage::db::Database::recover_jobs(long) const::{lambda..."
-// gives "storage::db::Database::recover_jobs"); "?" for work sent bare.
-std::string work_name(const char* type_name) {
-  if (type_name == nullptr) return "?";
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(type_name, nullptr, nullptr, &status);
-  std::string name = status == 0 && demangled != nullptr ? demangled : type_name;
-  std::free(demangled);
-  for (std::string_view noise : {"(anonymous namespace)::", "tovu::"}) {
-    for (auto at = name.find(noise); at != std::string::npos; at = name.find(noise)) name.erase(at, noise.size());
-  }
-  if (auto open = name.find('('); open != std::string::npos) name.resize(open);
-  if (name.size() > 120) name.resize(120);
-  return name;
-}
-
-// Calls that hold the database thread for 5 ms or longer, logged as
-// "STORAGE_CALL_SLOW held_ms=<longest> calls=<count> call=<its work>": at
-// most one line a second, naming the longest hold, the number of such calls
-// since the previous line and the function the longest one's work came
-// from; what is left at the end is written when the thread ends.
-class SlowCalls {
- public:
-  using Clock = std::chrono::steady_clock;
-  static constexpr auto kSlow = std::chrono::milliseconds(5);
-  static constexpr auto kLinePause = std::chrono::seconds(1);
-
-  void held(Clock::time_point start, Clock::time_point end, const char* work) {
-    const auto held = end - start;
-    if (held < kSlow) return;
-    if (held > longest_) longest_work_ = work;
-    longest_ = std::max(longest_, held);
-    ++calls_;
-    if (end - last_line_ >= kLinePause) write(end);
-  }
-  ~SlowCalls() {
-    if (calls_ > 0) write(Clock::now());
-  }
-
- private:
-  void write(Clock::time_point now) {
-    char line[96];
-    const double ms = std::chrono::duration<double, std::milli>(longest_).count();
-    std::snprintf(line, sizeof line, "STORAGE_CALL_SLOW held_ms=%.1f calls=%llu call=", ms,
-                  static_cast<unsigned long long>(calls_));
-    log::warn(line + work_name(longest_work_));
-    last_line_ = now;
-    longest_ = {};
-    longest_work_ = nullptr;
-    calls_ = 0;
-  }
-
-  Clock::time_point last_line_{};
-  Clock::duration longest_{};
-  const char* longest_work_ = nullptr;
-  std::uint64_t calls_ = 0;
-};
-
-// The write-ahead log is copied back into the database file while nothing
-// waits for the thread, not inside the commit that happens to take it past
-// the engine's usual 1,000 pages (tens of milliseconds in front of whatever
-// that call's caller does next): once the log has that length, after the
-// thread has had no request for a moment; between the steps of the search
-// index, which write much while requests come, at a quarter of that; a log
-// that never sees a quiet moment is copied after the request that takes it
-// past the engine's length. A copy among requests then holds the thread a
-// few milliseconds, also on a busy machine.
+// The write-ahead log is copied back into the database file by the log
+// copier (log_copier.h), on its own connection and thread: the thread only
+// wakes it, never inside the commit that happens to take the log past the
+// engine's usual 1,000 pages, and never waits for the copy's disk syncs.
+// The copier is woken once the log has that length, after the thread has
+// had no request for a moment (so that the copy's syncs meet no caller's
+// commit); between the steps of the search index, which write much while
+// requests come, at a quarter of that; for a log that never sees a quiet
+// moment, after the request that takes it past the engine's length. When
+// the copier could not start, the thread copies at those moments itself.
 constexpr int kLogCopyPages = 1000;
 constexpr int kLogCopyPagesBetweenSteps = 256;
 constexpr int kLogCopyPagesAnyway = 1024;
 constexpr auto kQuietBeforeLogCopy = std::chrono::milliseconds(100);
-// The work name of the copy in the slow-call line.
-constexpr const char* kLogCopy = "write-ahead log checkpoint";
 // A step of the search index's rebuild holds the thread about this long
 // before the requests that came meanwhile are served; after a request the
 // steps wait for a quiet moment, so that a caller's calls one after another
@@ -291,11 +232,23 @@ void worker_main(Startup startup) {
       return;
     }
     connection.defer_checkpoints();
+    // Ended before the connection closes, also when a fault unwinds.
+    std::unique_ptr<LogCopier> copier;
+    if (auto started = LogCopier::start(startup.path); started) {
+      copier = std::move(*started);
+    } else {
+      log::warn("STORAGE_LOG_COPIER_UNAVAILABLE; detail=redacted");
+    }
     startup.rebuilding->store(rebuilding, std::memory_order_release);
     startup.opened.send({});
     RequestQueue requests(std::move(startup.requests));
     SlowCalls slow;
     const auto copy_log = [&] {
+      if (copier) {
+        connection.forget_log_pages();
+        copier->wake();
+        return;
+      }
       const auto start = SlowCalls::Clock::now();
       if (auto copied = connection.checkpoint(); !copied) log::warn("STORAGE_CHECKPOINT_FAILED; detail=redacted");
       slow.held(start, SlowCalls::Clock::now(), kLogCopy);
@@ -429,6 +382,8 @@ void worker_main(Startup startup) {
       }
       if (connection.log_pages() >= kLogCopyPagesAnyway) copy_log();
     }
+    // The last connection to close copies the whole log back and removes it.
+    copier.reset();
     requests.close();
   } catch (...) {
     // A fault of the start-up ends the thread: later calls find it gone.

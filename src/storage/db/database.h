@@ -5,18 +5,21 @@
 //   auto value = co_await db->meta_value("settings");
 //   auto rows = co_await db->call([](db::Connection& c) -> Result<int> { ... });
 //
-// One thread, "tovu-database", owns the one connection. It opens the file,
-// applies the schema and its upgrades, then runs the requests sent to it one
-// at a time: a client's calls (those sent while a control request is being
-// answered) before the service's own background calls that came earlier,
-// each kind in the order it was sent. A request is a closure run with the
+// One thread, "tovu-database", owns the one connection that reads and
+// writes (the log copier's second one, log_copier.h, only copies the
+// write-ahead log back into the file when the thread wakes it). It opens
+// the file, applies the schema and its upgrades, then runs the requests
+// sent to it one at a time: a client's calls (those sent while a control
+// request is being answered) before the service's own background calls
+// that came earlier, each kind in the order it was sent. A request is a closure run with the
 // connection inside the storage call frame (frame.h) that answers through a
 // one-shot reply. `call` awaits that reply without blocking a runtime thread;
 // `call_blocking` blocks a plain thread (offline commands, tests). A call
 // answers kDatabaseStopped when the thread is gone and kChannelClosed when
 // its request was dropped unanswered. The handle moves but does not copy;
-// dropping it lets the thread run what is queued, close the file and set
-// the worker-exit state (await_worker_exit).
+// dropping it lets the thread run what is queued, end the copier, close
+// the file (its log copied back whole) and set the worker-exit state
+// (await_worker_exit).
 //
 // Every storage call is a member of this handle. The calls of each store
 // are declared below in the store's own section and defined in the store's

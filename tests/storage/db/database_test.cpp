@@ -1,7 +1,9 @@
 #include "storage/db/database.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -23,6 +25,7 @@
 #include "base/runtime/timer.h"
 #include "domain/model/settings/settings.h"
 #include "storage/db_fixture.h"
+#include "tests/support/capture.h"
 
 namespace {
 
@@ -215,48 +218,189 @@ TEST(DatabaseThread, TakesAClientsCallBeforeTheBackgroundCallsQueuedAheadOfIt) {
   for (const Case& c : cases) EXPECT_EQ(taken_order(c.sent), c.taken) << "sent " << c.sent;
 }
 
+// Commits `pages` pages of new rows.
+Result<void> write_pages(db::Connection& c, int pages) {
+  return c.execute_batch("CREATE TABLE IF NOT EXISTS bulk(b BLOB); BEGIN; "
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" +
+                         std::to_string(pages) + ") INSERT INTO bulk SELECT randomblob(3900) FROM n; COMMIT;");
+}
+
+// The same on the thread, answering the database file's size right after
+// the commit (before anything could copy the log).
+Result<std::uintmax_t> commit_pages(db::Database& database, const fs::path& file, int pages) {
+  auto work = [pages, file](db::Connection& c) -> Result<std::uintmax_t> {
+    if (auto written = write_pages(c, pages); !written) return std::unexpected(written.error());
+    return fs::file_size(file);
+  };
+  return database.call_blocking(work);
+}
+
+// What the write-ahead log's index (the "-shm" file, in the engine's own
+// layout, native byte order) says of the log: the frames it holds (the
+// header's mxFrame) and how many of them are copied back into the database
+// file (nBackfill, set once a copy has synced the file).
+struct LogIndex {
+  std::uint32_t frames = 0;
+  std::uint32_t copied = 0;
+  bool all_copied() const { return copied == frames; }
+};
+
+LogIndex log_index(const fs::path& file) {
+  const fs::path shm = fs::path(file) += "-shm";
+  const int fd = ::open(shm.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("no log index");
+  LogIndex index;
+  const bool read = ::pread(fd, &index.frames, 4, 16) == 4 && ::pread(fd, &index.copied, 4, 96) == 4;
+  ::close(fd);
+  if (!read) throw std::runtime_error("short log index");
+  return index;
+}
+
+// Waits up to 20 s for the log to be copied back whole.
+bool wait_for_log_copied(const fs::path& file) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!log_index(file).all_copied()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 // The write-ahead log is copied back into the database file once no
 // request waits, never inside the commit that took it past 1,000 pages;
-// a log past 4,000 pages is copied right after its request.
+// past 1,024 pages the copy is asked for right after its request, so that a
+// stream of requests without a quiet moment still sees it copied.
 TEST(DatabaseThread, CopiesTheLogIntoTheFileWhileNoRequestWaits) {
   TempDir dir;
   const fs::path file = dir / "tovu.sqlite";
   auto database = open_database(file);
-  // Commits `pages` pages of new rows and answers the database file's size
-  // right after the commit, on the thread (before it could copy anything).
-  const auto commit_pages = [&](int pages) {
-    auto work = [pages, file](db::Connection& c) -> Result<std::uintmax_t> {
-      auto written = c.execute_batch("CREATE TABLE IF NOT EXISTS bulk(b BLOB); BEGIN; "
-                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" +
-                                     std::to_string(pages) + ") INSERT INTO bulk SELECT randomblob(3900) FROM n; COMMIT;");
-      if (!written) return std::unexpected(written.error());
-      return fs::file_size(file);
-    };
-    return database.call_blocking(work);
-  };
-  const auto file_size_on_thread = [&] {
-    return database.call_blocking([&](db::Connection&) -> Result<std::uintmax_t> { return fs::file_size(file); });
-  };
   const std::uintmax_t before = fs::file_size(file);
 
-  auto committed = commit_pages(1500);
+  auto committed = commit_pages(database, file, 1500);
   ASSERT_EQ(outcome(committed), "ok");
   EXPECT_LT(*committed, before + 1000 * 4096) << "the commit copied the log itself";
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (fs::file_size(file) < before + 1500 * 4096 && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_GE(fs::file_size(file), before + 1500 * 4096) << "the quiet thread did not copy the log";
+  EXPECT_TRUE(wait_for_log_copied(file)) << "the quiet thread did not copy the log";
+  EXPECT_GE(fs::file_size(file), before + 1500 * 4096);
 
-  // Past 4,000 pages the copy comes before the next request, quiet or not.
+  // A long log under requests 20 ms apart, never a quiet moment.
   const std::uintmax_t copied = fs::file_size(file);
-  auto long_log = commit_pages(4500);
+  auto long_log = commit_pages(database, file, 1500);
   ASSERT_EQ(outcome(long_log), "ok");
   EXPECT_LT(*long_log, copied + 1000 * 4096);
-  auto next = file_size_on_thread();
-  ASSERT_EQ(outcome(next), "ok");
-  EXPECT_GE(*next, copied + 4500 * 4096);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!log_index(file).all_copied() && std::chrono::steady_clock::now() < end) {
+    ASSERT_EQ(outcome(database.call_blocking([](db::Connection&) -> Result<void> { return {}; })), "ok");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(log_index(file).all_copied()) << "a log among requests was never copied";
+  EXPECT_GE(fs::file_size(file), copied + 1500 * 4096);
   close_database(database);
+}
+
+// The copy runs on a connection and thread of its own: the call queued
+// behind the commit that took the log long is answered while its copy is
+// not done yet (a log of tens of megabytes takes the copy well beyond a
+// call's time; a larger one is tried if the machine copied even that
+// before). The whole log is copied back then, and the next commit starts
+// the log again from its beginning.
+TEST(DatabaseThread, AnswersACallWhileTheLogIsCopiedBack) {
+  TempDir dir;
+  const fs::path file = dir / "tovu.sqlite";
+  auto database = open_database(file);
+  bool answered_during_copy = false;
+  for (int pages : {6000, 12000, 24000}) {
+    std::atomic<bool> writing{false};
+    std::string committed;
+    std::thread writer([&] {
+      committed = outcome(database.call_blocking([&](db::Connection& c) {
+        writing = true;
+        return write_pages(c, pages);
+      }));
+    });
+    while (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto seen = database.call_blocking([&](db::Connection&) -> Result<LogIndex> { return log_index(file); });
+    writer.join();
+    ASSERT_EQ(committed, "ok");
+    ASSERT_EQ(outcome(seen), "ok");
+    ASSERT_GE(seen->frames, static_cast<std::uint32_t>(pages));
+    EXPECT_TRUE(wait_for_log_copied(file)) << "the log was never copied back";
+    if (!seen->all_copied()) {
+      answered_during_copy = true;
+      break;
+    }
+  }
+  EXPECT_TRUE(answered_during_copy) << "each call after a long log waited for its copy";
+
+  auto pages_after = database.call_blocking([](db::Connection& c) -> Result<int> {
+    if (auto written = c.execute_batch("INSERT INTO bulk VALUES(x'00')"); !written) return std::unexpected(written.error());
+    return c.log_pages();
+  });
+  ASSERT_EQ(outcome(pages_after), "ok");
+  EXPECT_LT(*pages_after, 10) << "the log did not start again after its copy";
+  close_database(database);
+}
+
+// A copy that fails (another process holds the log's checkpoint lock, as
+// its own copy does) logs its line; the thread serves on, and a later copy
+// copies the log back.
+TEST(DatabaseThread, AFailedLogCopyLogsItsLineAndALaterOneCopies) {
+  TempDir dir;
+  const fs::path file = dir / "tovu.sqlite";
+  auto database = open_database(file);
+  ASSERT_EQ(outcome(commit_pages(database, file, 10)), "ok");
+  // The engine's lock bytes start at offset 120 of the index; the second
+  // is the checkpoint's. An open file description's lock conflicts with
+  // the engine's process-wide one even within this process.
+  const fs::path shm = fs::path(file) += "-shm";
+  const int fd = ::open(shm.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 121;
+  lock.l_len = 1;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+  {
+    tovu::testing::LogCapture log;
+    ASSERT_EQ(outcome(commit_pages(database, file, 1100)), "ok");
+    const auto logged = [&] {
+      for (const std::string& line : log.lines()) {
+        if (line.starts_with("STORAGE_CHECKPOINT_FAILED")) return true;
+      }
+      return false;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!logged() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(logged());
+    EXPECT_FALSE(log_index(file).all_copied());
+    EXPECT_EQ(outcome(await(database.meta_value("x"))), "ok");
+  }
+  lock.l_type = F_UNLCK;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+  ::close(fd);
+  ASSERT_EQ(outcome(commit_pages(database, file, 1100)), "ok");
+  EXPECT_TRUE(wait_for_log_copied(file));
+  close_database(database);
+  EXPECT_EQ(scalar(file, "SELECT count(*) FROM bulk"), "2210");
+}
+
+// Once the handle is dropped and the thread has ended, the log is copied
+// back whole and removed, also when a copy was asked for right before
+// (and may still run) or none was ever due: the file alone holds every
+// commit, for the readers and the moves that come after the stop.
+TEST(DatabaseThread, EndsWithTheWholeLogCopiedBackIntoTheFile) {
+  for (int pages : {5, 1100, 6000}) {
+    SCOPED_TRACE(pages);
+    TempDir dir;
+    const fs::path file = dir / "tovu.sqlite";
+    auto database = open_database(file);
+    ASSERT_EQ(outcome(commit_pages(database, file, pages)), "ok");
+    close_database(database);
+    EXPECT_FALSE(fs::exists(fs::path(file) += "-wal"));
+    auto reader = db::Connection::open(file, db::OpenMode::read_only_no_follow);
+    ASSERT_TRUE(reader) << reader.error().message;
+    EXPECT_EQ(db::query_text(*reader, "SELECT CAST(count(*) AS TEXT) FROM bulk").value_or(std::nullopt), std::to_string(pages));
+  }
 }
 
 // A statement whose undo journal outgrows the part kept in memory (the
