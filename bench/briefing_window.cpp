@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "domain/model/jobs/job.h"
@@ -32,9 +33,37 @@ namespace {
 
 namespace db = tovu::storage::db;
 using tovu::Result;
+using tovu::domain::model::jobs::EventRecord;
 using tovu::domain::model::jobs::Job;
 
 constexpr int kWaiting = 2'500;
+
+// An event of the source, come at `at`.
+EventRecord event_of(std::string id, std::string source_id, std::string source, std::string kind, std::int64_t at) {
+  EventRecord event;
+  event.id = std::move(id);
+  event.source_id = std::move(source_id);
+  event.source = std::move(source);
+  event.source_kind = std::move(kind);
+  event.priority = event.sensitivity = "normal";
+  event.created_at = at;
+  return event;
+}
+
+// The job of one event, of the event's source, made when the event came.
+Job job_of(std::string id, std::string kind, std::string status, const EventRecord& event) {
+  Job job;
+  job.id = std::move(id);
+  job.source_id = event.source_id;
+  job.source_name = event.source;
+  job.kind = std::move(kind);
+  job.status = std::move(status);
+  job.priority = job.sensitivity = "normal";
+  job.created_at = job.updated_at = job.ready_at = event.created_at;
+  job.title = event.title;
+  job.event_ids = {event.id};
+  return job;
+}
 
 // `mails` mails read and announced before, as years of a mailbox leave
 // them: a ledger row with its analysis and its notice job, and its event.
@@ -43,27 +72,12 @@ Result<void> keep_mails(db::Connection& c, int mails) {
     for (int i = 0; i < mails; ++i) {
       const std::string key = "bench-account\nINBOX\n1\n" + std::to_string(i);
       const std::int64_t at = 1'760'000'000'000 + i * 60'000LL;
-      tovu::domain::model::jobs::EventRecord event;
-      event.id = "mail-" + std::to_string(i);
-      event.source_id = "mail";
-      event.source = "Mail";
-      event.source_kind = "mail";
+      EventRecord event = event_of("mail-" + std::to_string(i), "mail", "Mail", "mail", at);
       event.mail_identity = key;
       event.title = "Mail " + std::to_string(i);
       event.body = "A mail read long ago.";
-      event.priority = event.sensitivity = "normal";
-      event.created_at = at;
       if (auto put = tovu::bench::insert_event(c, event); !put) return put;
-      Job notice;
-      notice.id = "mail-notice-" + std::to_string(i);
-      notice.source_id = "mail";
-      notice.source_name = "Mail";
-      notice.kind = "mail_notice";
-      notice.status = "completed";
-      notice.priority = notice.sensitivity = "normal";
-      notice.created_at = notice.updated_at = notice.ready_at = at;
-      notice.title = event.title;
-      notice.event_ids = {event.id};
+      const Job notice = job_of("mail-notice-" + std::to_string(i), "mail_notice", "completed", event);
       // The row alone: the notices are not searched here.
       if (auto written = db::execute_bound(
               c, "INSERT INTO jobs(id,source_id,status,created_at,ready_at,data) VALUES(?1,?2,?3,?4,?5,?6)",
@@ -104,33 +118,18 @@ Result<void> hold_backlog(db::Connection& c, bool timeline) {
     };
     for (int i = 0; i < kWaiting; ++i) {
       const std::int64_t at = 1'770'000'000'000 + i * 1'000LL;
-      tovu::domain::model::jobs::EventRecord event;
-      event.id = "flood-" + std::to_string(i);
-      event.source_id = "flood";
-      event.source = "Flood";
-      event.source_kind = "webhook";
+      EventRecord event = event_of("flood-" + std::to_string(i), "flood", "Flood", "webhook", at);
       event.title = words(5);
       event.body = words(40);
       const bool coded = i % 10 == 3;
       const std::string code = std::to_string(551000 + i % 1000);
       if (coded) event.body += " Your sign-in code is " + code + ".";
-      event.priority = event.sensitivity = "normal";
-      event.created_at = at;
       if (auto put = tovu::bench::insert_event(c, event); !put) return put;
       if (coded) {
         if (auto kept = db::withheld_codes::add_for_event(c, event.id, {code}); !kept) return kept;
       }
-      Job job;
-      job.id = "flood-job-" + std::to_string(i);
-      job.source_id = "flood";
-      job.source_name = "Flood";
-      job.kind = "event";
-      job.status = "pending_summary";
-      job.priority = job.sensitivity = "normal";
-      job.created_at = job.updated_at = job.ready_at = at;
-      job.title = event.title;
+      Job job = job_of("flood-job-" + std::to_string(i), "event", "pending_summary", event);
       job.original_text = event.body;
-      job.event_ids = {event.id};
       if (timeline) {
         job.ready_at = at + 30'000;
         job.summary_retry.attempts = 1;
