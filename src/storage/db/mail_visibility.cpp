@@ -640,6 +640,24 @@ Result<Reach> reach(Connection& connection) {
   }
   return found;
 }
+
+Result<Reach> reach_of(Connection& connection, const std::vector<std::string>& event_ids) {
+  Reach found;
+  for (const std::string& id : event_ids) {
+    // The two halves of reach above, for the one event.
+    auto held = query_text_cached(
+        connection,
+        "SELECT '' WHERE EXISTS(SELECT 1 FROM job_events je WHERE je.event_id=?1 AND EXISTS(SELECT 1 FROM mail_ledger l "
+        "WHERE l.notification_job=je.job_id)) OR EXISTS(SELECT 1 FROM events e WHERE e.id=?1 AND "
+        TOVU_EVENT_IDENTITY("e.") " IS NOT NULL AND (EXISTS(SELECT 1 FROM mail_ledger l WHERE l.key="
+        TOVU_EVENT_IDENTITY("e.") " AND l.analysis_state='done' AND l.analysis_json IS NOT NULL) OR EXISTS("
+        "SELECT 1 FROM mail_visibility v WHERE v.key=" TOVU_EVENT_IDENTITY("e.") ")))",
+        {id});
+    if (!held) return fail(std::move(held.error()));
+    if (held->has_value()) found.events.insert(id);
+  }
+  return found;
+}
 #undef TOVU_EVENT_IDENTITY
 
 Result<std::unordered_set<std::string>> changed_jobs(Connection& connection, const Reach& reach) {

@@ -119,6 +119,10 @@ struct Reach {
   std::unordered_set<std::string> events;
 };
 Result<Reach> reach(Connection& connection);
+// The events of `event_ids` that the reach holds, each looked up through
+// the indexes: what a storage call that projects a few jobs reads instead
+// of the whole reach, which grows with the mail history.
+Result<Reach> reach_of(Connection& connection, const std::vector<std::string>& event_ids);
 
 // The jobs a projection with `reach` may change otherwise than by the
 // expiry every job takes: review jobs, webhook batches and the jobs that

@@ -48,21 +48,25 @@ struct Group {
   std::size_t units = 0;
 };
 
-// The reach of the mail projection, read at the first job that needs it;
-// the briefing's own writes keep every job's events, so it holds for the
-// whole storage call.
-class ReachOnce {
+// The reach of the mail projection for a job: in a build in one call the
+// whole reach, read at the first job that needs it (the briefing's own
+// writes keep every job's events, so it holds for the whole storage call);
+// in a window only that of the job's events, so that a window's cost does
+// not grow with the mail history.
+class Reaches {
  public:
-  Result<const mail_visibility::Reach*> get(Connection& connection) {
-    if (!reach_) {
-      auto read = mail_visibility::reach(connection);
-      if (!read) return fail(std::move(read.error()));
-      reach_ = std::move(*read);
-    }
+  explicit Reaches(bool whole) : whole_(whole) {}
+
+  Result<const mail_visibility::Reach*> of(Connection& connection, const Job& job) {
+    if (reach_ && whole_) return &*reach_;
+    auto read = whole_ ? mail_visibility::reach(connection) : mail_visibility::reach_of(connection, job.event_ids);
+    if (!read) return fail(std::move(read.error()));
+    reach_ = std::move(*read);
     return &*reach_;
   }
 
  private:
+  bool whole_;
   std::optional<mail_visibility::Reach> reach_;
 };
 
@@ -83,7 +87,7 @@ class SourceAnswers {
 // Whether the job goes into a briefing; a job that leaves the backlog
 // (expired, or a batch of a size no briefing takes) is written here.
 Result<bool> takes_part(Connection& connection, Job& job, bool timeline, std::int64_t now, SourceAnswers& sources,
-                        ReachOnce& reach) {
+                        Reaches& reaches) {
   const bool expired = job.expires_at && *job.expires_at <= now;
   auto summarizes = sources.summarizes(connection, job.source_id);
   if (!summarizes) return fail(std::move(summarizes.error()));
@@ -95,7 +99,7 @@ Result<bool> takes_part(Connection& connection, Job& job, bool timeline, std::in
     if (!inputs) return fail(std::move(inputs.error()));
     if (inputs->has_value()) return false;
   }
-  auto reached = reach.get(connection);
+  auto reached = reaches.of(connection, job);
   if (!reached) return fail(std::move(reached.error()));
   auto visible = mail_visibility::project(connection, job, **reached);
   if (!visible) return fail(std::move(visible.error()));
@@ -432,11 +436,11 @@ Result<std::vector<Job>> build_reading_every_job(Connection& connection) {
     for (const Timed& timed : order) candidates.push_back(std::move(by_id.at(timed.second)));
   }
   SourceAnswers answers;
-  ReachOnce reach;
+  Reaches reaches(true);
   Gathering gathering(timeline, std::move(*episode), 0);
   std::vector<Job> made;
   for (Job& job : candidates) {
-    auto taken = takes_part(connection, job, timeline, now, answers, reach);
+    auto taken = takes_part(connection, job, timeline, now, answers, reaches);
     if (!taken) return fail(std::move(taken.error()));
     if (!*taken) continue;
     if (gathering.closes(job)) {
@@ -615,7 +619,7 @@ Result<std::vector<Job>> ReturnBriefingBuild::step(Connection& connection) {
   // The jobs of the open group stay in the order until their briefing is
   // written: those before `at`.
   SourceAnswers answers;
-  ReachOnce reach;
+  Reaches reaches(false);
   Gathering gathering(s.timeline, std::move(*episode), s.made);
   std::vector<Job> made;
   // The group's briefing written, or (nothing) its row worked out for the
@@ -639,7 +643,7 @@ Result<std::vector<Job>> ReturnBriefingBuild::step(Connection& connection) {
     if (!job) return fail(std::move(job.error()));
     bool joined = false;
     if (*job) {
-      auto taken = takes_part(connection, **job, s.timeline, s.now, answers, reach);
+      auto taken = takes_part(connection, **job, s.timeline, s.now, answers, reaches);
       if (!taken) return fail(std::move(taken.error()));
       if (*taken) {
         if (gathering.closes(**job)) {

@@ -796,6 +796,59 @@ TEST_F(MailVisibility, FailuresOfTheStoreEndTheProjection) {
   EXPECT_EQ(**unreadable_run, review);
 }
 
+// The reach of a few events holds each of them exactly when the whole
+// reach does: listed by a job a ledger row announced, or naming the mail
+// of an analysed or classified ledger row.
+TEST_F(MailVisibility, TheReachOfAFewEventsHoldsWhatTheWholeReachHoldsOfThem) {
+  Mail analysed{"k-done", ordinary()};
+  Mail pending{"k-pending", ordinary()};
+  pending.state = "pending";
+  Mail unanalysed{"k-unanalysed"};
+  Mail classified{"k-classified"};
+  classified.state = "pending";
+  classified.kind = "mixed";
+  Mail announcing{"k-announcing"};
+  announcing.state = "pending";
+  announcing.notification_job = "notice";
+  for (const Mail* mail : {&analysed, &pending, &unanalysed, &classified, &announcing}) add(*mail);
+  const struct {
+    const char* event;
+    std::optional<std::string> identity;
+    bool held;
+  } cases[] = {
+      {"of-analysed", "k-done", true},
+      {"of-pending", "k-pending", false},
+      {"of-unanalysed", "k-unanalysed", false},
+      {"of-classified", "k-classified", true},
+      {"of-no-ledger-row", "k-none", false},
+      {"announced", std::nullopt, true},
+      {"of-no-mail", std::nullopt, false},
+  };
+  std::vector<std::string> asked;
+  for (const auto& c : cases) {
+    put_event(mail_event(c.event, c.identity));
+    asked.push_back(c.event);
+  }
+  put(job_of("notice", {"announced"}, "mail_notice"));
+  put(job_of("other", {"of-no-mail"}));
+  asked.push_back("never-stored");
+  auto reaches = on_thread([asked](db::Connection& c) -> Result<std::pair<visibility::Reach, visibility::Reach>> {
+    auto whole = visibility::reach(c);
+    if (!whole) return fail(std::move(whole.error()));
+    auto own = visibility::reach_of(c, asked);
+    if (!own) return fail(std::move(own.error()));
+    return std::pair(std::move(*whole), std::move(*own));
+  });
+  ASSERT_TRUE(reaches) << reaches.error().message;
+  const auto& [whole, own] = *reaches;
+  for (const auto& c : cases) {
+    EXPECT_EQ(own.events.contains(c.event), c.held) << c.event;
+    EXPECT_EQ(whole.events.contains(c.event), c.held) << c.event;
+  }
+  EXPECT_FALSE(own.events.contains("never-stored"));
+  EXPECT_EQ(own.events.size(), 3U);
+}
+
 TEST_F(MailVisibility, TheJobEventTableFollowsEveryWriterOfJobs) {
   const std::string pairs = "SELECT job_id||':'||event_id FROM job_events ORDER BY 1";
   put(job_of("a", {"e1", "e2", "e1"}));
@@ -877,7 +930,8 @@ TEST_F(MailVisibility, AJobsEventRowsAreRewrittenOnlyWhenItsListChanges) {
 // lists, replays and deletions, also from another connection), events,
 // ledger rows with their kinds and notification jobs, briefing members,
 // batch members and review runs. After each change every job's projection
-// with the reach of a pass over many jobs, and its projected status, agree
+// with the reach of a pass over many jobs (and with the reach of its own
+// events alone), and its projected status, agree
 // with its plain projection, the delivery and summary passes' lists (with
 // mail decisions coming and going) agree with their plain reading, and a
 // count made again from every job (the cache emptied, as after a start)
@@ -979,6 +1033,15 @@ TEST_F(MailVisibility, CountsKeptFromTheLogAgreeWithTheFullCountAfterEveryChange
         auto plain = visibility::project(c, *job);
         auto reached = visibility::project(c, *job, *reach);
         if (plain.has_value() != reached.has_value() || (plain && *plain != *reached)) return job->id;
+        // The reach of the job's own events holds of them what the whole
+        // reach holds, and projects the job alike.
+        auto own = visibility::reach_of(c, job->event_ids);
+        if (!own) return fail(std::move(own.error()));
+        for (const std::string& event : job->event_ids) {
+          if (own->events.contains(event) != reach->events.contains(event)) return job->id + " (own reach)";
+        }
+        auto owned = visibility::project(c, *job, *own);
+        if (plain.has_value() != owned.has_value() || (plain && *plain != *owned)) return job->id + " (own reach)";
         auto status = visibility::projected_status(c, *job);
         if (plain.has_value() != status.has_value()) return job->id + " (status)";
         if (plain && (plain->has_value() != status->has_value() ||

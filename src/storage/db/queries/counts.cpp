@@ -170,14 +170,26 @@ constexpr std::string_view kFieldsTable =
 constexpr std::string_view kFieldTriggerNames[] = {"job_count_fields_insert", "job_count_fields_update",
                                                    "job_count_fields_delete"};
 
+// Most writes of a job keep its counted fields (a wait, a playback, a
+// briefing's ready time): the update trigger rewrites its row, and so
+// job_count_states, only when they changed, in place. The row it leaves is
+// the one a delete and an insert would leave.
+#define TOVU_FIELD_COLUMNS "(status,handled,archived,expires_at,typed)"
+#define TOVU_EXCLUDED_FIELDS "(excluded.status,excluded.handled,excluded.archived,excluded.expires_at,excluded.typed)"
+constexpr std::string_view kFieldsUpdateTrigger =
+    "CREATE TRIGGER job_count_fields_update AFTER UPDATE OF id,data ON jobs BEGIN "
+    "DELETE FROM job_count_fields WHERE id=OLD.id AND OLD.id IS NOT NEW.id; "
+    "DELETE FROM job_count_fields WHERE id=NEW.id AND NOT (" TOVU_MESSAGE_ROW("NEW.") "); "
+    "INSERT INTO job_count_fields SELECT NEW.id," TOVU_COUNTED_FIELDS("NEW.") " WHERE NEW.id IS NOT NULL "
+    "AND " TOVU_MESSAGE_ROW("NEW.") " ON CONFLICT(id) DO UPDATE SET " TOVU_FIELD_COLUMNS "=" TOVU_EXCLUDED_FIELDS
+    " WHERE " TOVU_FIELD_COLUMNS " IS NOT " TOVU_EXCLUDED_FIELDS "; END;";
+#undef TOVU_EXCLUDED_FIELDS
+#undef TOVU_FIELD_COLUMNS
+
 // (An insert that replaces a row deletes it without the delete trigger.)
 constexpr std::string_view kFieldTriggers =
     "CREATE TRIGGER job_count_fields_insert AFTER INSERT ON jobs BEGIN "
     "DELETE FROM job_count_fields WHERE id=NEW.id; "
-    "INSERT INTO job_count_fields SELECT NEW.id," TOVU_COUNTED_FIELDS("NEW.") " WHERE NEW.id IS NOT NULL "
-    "AND " TOVU_MESSAGE_ROW("NEW.") "; END;"
-    "CREATE TRIGGER job_count_fields_update AFTER UPDATE OF id,data ON jobs BEGIN "
-    "DELETE FROM job_count_fields WHERE id IN (OLD.id,NEW.id); "
     "INSERT INTO job_count_fields SELECT NEW.id," TOVU_COUNTED_FIELDS("NEW.") " WHERE NEW.id IS NOT NULL "
     "AND " TOVU_MESSAGE_ROW("NEW.") "; END;"
     "CREATE TRIGGER job_count_fields_delete AFTER DELETE ON jobs BEGIN "
@@ -765,7 +777,20 @@ Result<void> migrate_count_fields(Connection& connection) {
   if (!kept) return fail(std::move(kept.error()));
   auto table = table_exists(connection, "job_count_fields");
   if (!table) return fail(std::move(table.error()));
-  if (*table && kept->value_or(0) == static_cast<std::int64_t>(std::size(kFieldTriggerNames))) return {};
+  if (*table && kept->value_or(0) == static_cast<std::int64_t>(std::size(kFieldTriggerNames))) {
+    // An update trigger of an earlier build leaves the same rows: it is
+    // replaced without filling the table again.
+    auto update = query_text(connection, "SELECT sql FROM sqlite_master WHERE type='trigger' AND "
+                                         "name='job_count_fields_update'", {});
+    if (!update) return fail(std::move(update.error()));
+    if (*update == kFieldsUpdateTrigger.substr(0, kFieldsUpdateTrigger.size() - 1)) return {};
+    auto replaced = [&]() -> Result<void> {
+      if (auto dropped = connection.execute_batch("DROP TRIGGER job_count_fields_update;"); !dropped) return dropped;
+      return connection.execute_batch(kFieldsUpdateTrigger);
+    };
+    if (!connection.is_autocommit()) return replaced();
+    return transaction(connection, replaced);
+  }
   auto steps = [&]() -> Result<void> {
     for (std::string_view name : kFieldTriggerNames) {
       if (auto dropped = connection.execute_batch("DROP TRIGGER IF EXISTS " + std::string(name) + ";");
@@ -775,7 +800,8 @@ Result<void> migrate_count_fields(Connection& connection) {
     }
     if (auto made = connection.execute_batch(kFieldsTable); !made) return made;
     if (auto filled = connection.execute_batch(kFillFields); !filled) return filled;
-    return connection.execute_batch(kFieldTriggers);
+    if (auto made = connection.execute_batch(kFieldTriggers); !made) return made;
+    return connection.execute_batch(kFieldsUpdateTrigger);
   };
   if (!connection.is_autocommit()) return steps();
   return transaction(connection, steps);

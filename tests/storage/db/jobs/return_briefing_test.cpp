@@ -199,7 +199,7 @@ TEST_F(ReturnBriefing, TimelineReturnTakesFiftyJobsEachInTimelineOrder) {
 
 // The narrow reading decides the jobs it does not read whole on their
 // indexed fields. Along a random walk of store changes (jobs arriving,
-// rewritten and deleted, merged as notification batches, spoken, expiring,
+// rewritten and deleted, merged as notification batches, spoken, expiring, their mail hidden,
 // failing, taken into briefings; the backlog set pending and its episode
 // lost) each build answers and writes what the reading of every backlog
 // job answers and writes; a build in windows of a few rows, ending at
@@ -508,6 +508,12 @@ TEST_F(ReturnBriefing, TheNarrowReadingBuildsWhatTheReadingOfEveryJobBuilds) {
         lost = true;
         sql(random() % 2 ? "DELETE FROM meta WHERE key='backlog_episode'"
                          : "UPDATE meta SET value='false' WHERE key='backlog_pending'");
+        break;
+      case 13:  // its first event is a mail classified since, hidden or mixed
+        sql("INSERT OR REPLACE INTO mail_visibility(key,kind) VALUES('mail-" + id + "','" +
+            pick({"promotion", "mixed"}) + "')");
+        sql("UPDATE events SET data=json_set(data,'$.mail_identity','mail-" + id + "') WHERE id=(SELECT "
+            "json_extract(data,'$.event_ids[0]') FROM jobs WHERE id='" + id + "')");
         break;
       case 10: {  // the return is built for real
         auto made = on_db([](db::Connection& c) {

@@ -290,6 +290,7 @@ TEST_F(MessageCounting, TheCountedFieldsFollowEveryWriteOfAJob) {
 // A file from before the counted fields, written by the program of then,
 // counts the same once reopened; so does one whose jobs table lost a
 // trigger (made again without it): the table is filled anew at the opening.
+// One with the update trigger of an earlier build has it replaced.
 TEST_F(MessageCounting, AFileFromBeforeTheCountedFieldsCountsTheSameOnceReopened) {
   const std::int64_t later = tovu::domain::model::now_ms() + 3'600'000;
   Job failed = message("failed", 1);
@@ -325,6 +326,33 @@ TEST_F(MessageCounting, AFileFromBeforeTheCountedFieldsCountsTheSameOnceReopened
   EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE name='job_count_fields_update'"), "1");
   EXPECT_EQ(rows(tovu::testing::kCountedFieldsKept), rows(tovu::testing::kCountedFieldsRead));
   EXPECT_EQ(counted(), R"({"failed":1,"interrupted":1,"queued":2,"total":6,"unspoken":4})");
+
+  // The update trigger of an earlier build (a delete and an insert on every
+  // write) is replaced at the opening; what it wrote meanwhile stays.
+  reopen("DROP TRIGGER job_count_fields_update;"
+         "CREATE TRIGGER job_count_fields_update AFTER UPDATE OF id,data ON jobs BEGIN "
+         "DELETE FROM job_count_fields WHERE id IN (OLD.id,NEW.id); INSERT INTO job_count_fields SELECT NEW.id,"
+         "json_extract(NEW.data,'$.status'),COALESCE(json_extract(NEW.data,'$.handled'),0),"
+         "COALESCE(json_extract(NEW.data,'$.archived'),0),json_extract(NEW.data,'$.expires_at'),"
+         "COALESCE(json_type(NEW.data,'$.status')='text' AND COALESCE(json_type(NEW.data,'$.handled'),'false') IN "
+         "('true','false') AND COALESCE(json_type(NEW.data,'$.archived'),'false') IN ('true','false') AND "
+         "COALESCE(json_type(NEW.data,'$.expires_at'),'null') IN ('integer','null'),0) WHERE NEW.id IS NOT NULL "
+         "AND COALESCE(json_extract(NEW.data,'$.deleted'),0)=0 AND json_extract(NEW.data,'$.replay_of') IS NULL; "
+         "END;"
+         "UPDATE jobs SET data=json_set(data,'$.archived',json('false')) WHERE id='failed';");
+  EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE name='job_count_fields_update' AND sql LIKE "
+                  "'%ON CONFLICT%'"),
+            "1");
+  EXPECT_EQ(rows(tovu::testing::kCountedFieldsKept), rows(tovu::testing::kCountedFieldsRead));
+  EXPECT_EQ(counted(), R"({"failed":2,"interrupted":1,"queued":2,"total":6,"unspoken":5})");
+  sql("UPDATE jobs SET data=json_set(data,'$.status','paused') WHERE id='failed'");
+  EXPECT_EQ(rows(tovu::testing::kCountedFieldsKept), rows(tovu::testing::kCountedFieldsRead));
+  EXPECT_EQ(counted(), R"({"failed":1,"interrupted":1,"queued":2,"total":6,"unspoken":5})");
+  // Opened again, it stays.
+  reopen();
+  EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE name='job_count_fields_update' AND sql LIKE "
+                  "'%ON CONFLICT%'"),
+            "1");
 }
 
 // A file from before the kept states, or one that lost a trigger of
