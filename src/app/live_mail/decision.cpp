@@ -61,7 +61,7 @@ bool held_by_source_rules(const Source& source, const MailMessage& mail) {
 std::string account_notice(const Analysis& analysis, const MailMessage& mail, std::string_view language,
                            const std::vector<std::string>& codes) {
   if (domain::mail_review::verdict_of(analysis, &mail) != domain::mail_review::Verdict::Kind::notice) {
-    return domain::spoken::mail_fallback_notice(language, mail.from, kAccountMailFallback);
+    return domain::spoken::mail_fallback_notice(language, mail.from, kAccountMailFallback, codes);
   }
   const std::string sender = analysis.presentation ? analysis.presentation->sender : mail.from;
   return domain::mail_review::summary_notice(language, sender, analysis.summary, mail, codes);

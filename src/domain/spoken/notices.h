@@ -13,6 +13,7 @@
 #define TOVU_DOMAIN_SPOKEN_NOTICES_H_
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -46,8 +47,10 @@ inline constexpr std::string_view kEnglishAccountMailFallback =
 // and `fallback` in Chinese; in English ("en") kEnglishAccountMailFallback
 // of the sender for kAccountMailFallback (its name left out where it has
 // none), else the mail notice of kEnglishMailFallback: the analysis did not
-// come.
-std::string mail_fallback_notice(std::string_view language, std::string_view sender, std::string_view fallback);
+// come. A word of the name that is one of the mail's withheld `codes` is
+// left out too.
+std::string mail_fallback_notice(std::string_view language, std::string_view sender, std::string_view fallback,
+                                 std::span<const std::string> codes = {});
 
 // `message_text` is the message's own text (for its signature), `text` what
 // is to be said about it.

@@ -158,11 +158,11 @@ std::string spoken_item(const SummaryMember& member, bool english, std::string_v
   // checking, as it is live; any other by its summary without its codes.
   const bool undecided = domain::mail_review::verdict_of(analysis, &member.message) ==
                          domain::mail_review::Verdict::Kind::undecided;
+  const std::vector<std::string> codes = domain::mail_review::held_codes(analysis, member.message);
   std::string notice = closed(
       undecided ? domain::spoken::mail_fallback_notice(spoken_in, member.message.from,
-                                                       domain::spoken::kAccountMailFallback)
-                : domain::mail_review::summary_notice(spoken_in, sender, analysis.summary, member.message,
-                                                      domain::mail_review::held_codes(analysis, member.message)),
+                                                       domain::spoken::kAccountMailFallback, codes)
+                : domain::mail_review::summary_notice(spoken_in, sender, analysis.summary, member.message, codes),
       english ? "." : "。");
   if (dated_before_today(member.message.date)) notice = as_of_its_day(std::move(notice), spoken_in == "en");
   const std::optional<std::string> day = mail_day(member.message.date);
