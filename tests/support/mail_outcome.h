@@ -130,7 +130,9 @@ inline Reached review_reached(const CorpusMail& m, const Parsed& parsed, const s
   reached.listed = !domain::mail_policy::is_promotion(analysis, &mail) &&
                    !domain::mail_policy::is_verification_mail(analysis, &mail);
   if (reached.listed && verdict == domain::mail_review::Verdict::Kind::undecided) {
-    reached.heard = domain::spoken::mail_fallback_notice(window, mail.from, domain::spoken::kAccountMailFallback);
+    const std::string name =
+        domain::mail_policy::name_without_codes(mail.from, domain::mail_review::held_codes(analysis, mail));
+    reached.heard = domain::spoken::mail_fallback_notice(window, name, domain::spoken::kAccountMailFallback);
   } else if (reached.listed) {
     reached.heard = domain::mail_review::summary_notice(window, sender_name(m), analysis.summary, mail,
                                                         domain::mail_review::held_codes(analysis, mail));
@@ -181,7 +183,8 @@ inline std::string item_said(const domain::mail_policy::MailMessage& mail, const
                              const std::vector<std::string>& codes, const std::string& window) {
   if (const auto said = domain::mail_review::said_without_codes(summary, codes)) return *said;
   if (!domain::mail_policy::from_person(mail)) return {};
-  return domain::spoken::mail_fallback_notice(window, mail.from, domain::spoken::kAccountMailFallback);
+  return domain::spoken::mail_fallback_notice(window, domain::mail_policy::name_without_codes(mail.from, codes),
+                                              domain::spoken::kAccountMailFallback);
 }
 
 // What the live path makes of the mail: its decision settled, its panel

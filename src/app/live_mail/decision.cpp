@@ -61,7 +61,8 @@ bool held_by_source_rules(const Source& source, const MailMessage& mail) {
 std::string account_notice(const Analysis& analysis, const MailMessage& mail, std::string_view language,
                            const std::vector<std::string>& codes) {
   if (domain::mail_review::verdict_of(analysis, &mail) != domain::mail_review::Verdict::Kind::notice) {
-    return domain::spoken::mail_fallback_notice(language, mail.from, kAccountMailFallback, codes);
+    return domain::spoken::mail_fallback_notice(language, domain::mail_policy::name_without_codes(mail.from, codes),
+                                                 kAccountMailFallback);
   }
   const std::string sender = analysis.presentation ? analysis.presentation->sender : mail.from;
   return domain::mail_review::summary_notice(language, sender, analysis.summary, mail, codes);
@@ -133,13 +134,13 @@ boost::asio::awaitable<std::optional<Analysis>> classify(core::Core& core, const
 
 }  // namespace
 
-Notice notice(const MailMessage& mail, std::string_view fallback) {
-  return {domain::spoken::mail_fallback_notice("zh", mail.from, fallback), "zh"};
-}
+Notice notice(const MailMessage& mail, std::string_view fallback) { return notice_for_language("zh", mail, fallback); }
 
 Notice notice_for_language(std::string_view language, const MailMessage& mail, std::string_view fallback) {
-  if (language == "en") return {domain::spoken::mail_fallback_notice("en", mail.from, fallback), "en"};
-  return notice(mail, fallback);
+  const std::string spoken_in = language == "en" ? "en" : "zh";
+  const std::string name =
+      domain::mail_policy::name_without_codes(mail.from, domain::mail_policy::withheld_codes(mail));
+  return {domain::spoken::mail_fallback_notice(spoken_in, name, fallback), spoken_in};
 }
 
 bool is_verification_purpose(const Analysis& analysis) {

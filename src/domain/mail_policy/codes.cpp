@@ -586,4 +586,21 @@ std::string mask_codes(std::string_view text, const std::vector<std::string>& co
   return replace_codes(text, codes, kMaskedCode);
 }
 
+std::string name_without_codes(std::string_view sender, const std::vector<std::string>& codes) {
+  const std::string_view name = spoken::sender_name(sender);
+  const std::vector<TextSpan> spans = codes.empty() ? std::vector<TextSpan>() : said_spans(name, codes);
+  std::string kept;
+  for (const std::string_view word : text::split_white_space(name)) {
+    const std::size_t begin = static_cast<std::size_t>(word.data() - name.data());
+    const std::size_t end = begin + word.size();
+    const bool says_code = std::any_of(spans.begin(), spans.end(), [&](const TextSpan& span) {
+      return span.offset < end && begin < span.offset + span.length;
+    });
+    if (says_code) continue;
+    if (!kept.empty()) kept.push_back(' ');
+    kept.append(word);
+  }
+  return kept;
+}
+
 }  // namespace tovu::domain::mail_policy

@@ -136,6 +136,13 @@ std::string replace_codes(std::string_view text, const std::vector<std::string>&
                           std::string_view replacement);
 std::string mask_codes(std::string_view text, const std::vector<std::string>& codes);
 
+// The display name of `sender` (spoken::sender_name) without each word of
+// it that says one of `codes` in any form (said_spans), the words kept
+// joined by single spaces: the name a notice of the mail may introduce it
+// by ("2097, Anna Berg" of a mail whose code is 2097 is "Anna Berg"; the
+// code said across two words, "20 97", takes both).
+std::string name_without_codes(std::string_view sender, const std::vector<std::string>& codes);
+
 }  // namespace tovu::domain::mail_policy
 
 #endif  // TOVU_DOMAIN_MAIL_POLICY_CODES_H_

@@ -263,8 +263,11 @@ std::optional<std::string> said_without_codes(std::string_view text, const std::
 std::string summary_notice(std::string_view language, std::string_view sender, std::string_view summary,
                            const MailMessage& message, const std::vector<std::string>& codes) {
   const std::optional<std::string> said = said_without_codes(summary, codes);
-  if (!said) return spoken::mail_fallback_notice(language, message.from, spoken::kAccountMailFallback, codes);
-  return spoken::mail_notice_in(language, sender, *said);
+  if (!said) {
+    return spoken::mail_fallback_notice(language, mail_policy::name_without_codes(message.from, codes),
+                                        spoken::kAccountMailFallback);
+  }
+  return spoken::mail_notice_in(language, mail_policy::name_without_codes(sender, codes), *said);
 }
 
 void review_code_rule(Analysis& analysis, const MailMessage& message) {

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <span>
 
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
@@ -20,20 +19,6 @@ constexpr std::size_t kSignatureMax = 24;
 
 bool is_english(std::string_view language) { return language == "en"; }
 
-// Whether the word, in ASCII letters and digits, is one of `codes`.
-bool names_code(std::string_view word, std::span<const std::string> codes) {
-  if (codes.empty()) return false;
-  std::string value;
-  for (const text::Scalar scalar : text::scalars(word)) {
-    const char ascii = text::ascii_alnum_of(scalar.value);
-    if (ascii == 0) return false;
-    value.push_back(ascii);
-  }
-  // Letters in either case ("x7q2zk" of a code kept as "X7Q2ZK").
-  value = text::ascii_upper(value);
-  return std::any_of(codes.begin(), codes.end(), [&](const std::string& code) { return text::ascii_upper(code) == value; });
-}
-
 std::string cleaned(std::string_view text, std::size_t characters) {
   const std::string without_control = text::remove_control(text);
   return std::string(text::truncate_scalars(without_control, characters));
@@ -42,13 +27,12 @@ std::string cleaned(std::string_view text, std::size_t characters) {
 // The sender's display name as a notice introduces the mail with: without
 // control characters, at most 80 characters, and without a word of 4 to 10
 // digits alone other than a year, which is a code set there rather than a
-// name ("482913 Velmora" is introduced as "Velmora"), nor one of the mail's
-// `codes` (a year-like "2097" the mail itself names its code).
-std::string introduced_name(std::string_view sender, std::span<const std::string> codes = {}) {
+// name ("482913 Velmora" is introduced as "Velmora").
+std::string introduced_name(std::string_view sender) {
   const std::string_view name = sender_name(sender);
   std::string kept;
   for (const std::string_view word : text::split_white_space(name)) {
-    if (is_code_in_name(word) || names_code(word, codes)) continue;
+    if (is_code_in_name(word)) continue;
     if (!kept.empty()) kept.push_back(' ');
     kept.append(word);
   }
@@ -130,15 +114,15 @@ std::string mail_notice_in(std::string_view language, std::string_view sender, s
   return notice_of_name(language, introduced_name(sender), text);
 }
 
-std::string mail_fallback_notice(std::string_view language, std::string_view sender, std::string_view fallback,
-                                 std::span<const std::string> codes) {
+std::string mail_fallback_notice(std::string_view language, std::string_view sender, std::string_view fallback) {
+  const std::string name = introduced_name(sender);
   if (is_english(language) && fallback == kAccountMailFallback) {
-    const std::string name = introduced_name(sender, codes);
     if (name.empty()) return "An account or business email needs checking. Check the original email for details.";
     return fmt::format(fmt::runtime(kEnglishAccountMailFallback), name);
   }
-  if (is_english(language)) return notice_of_name(language, introduced_name(sender, codes), kEnglishMailFallback);
-  return fmt::format("收到{}发来的邮件。{}", introduced_name(sender, codes), fallback);
+  if (is_english(language)) return notice_of_name(language, name, kEnglishMailFallback);
+  if (name.empty()) return fmt::format("收到一封邮件。{}", fallback);
+  return fmt::format("收到{}发来的邮件。{}", name, fallback);
 }
 
 std::string sms_notice_in(std::string_view language, std::string_view message_text, std::string_view sender,

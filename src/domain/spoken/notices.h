@@ -13,7 +13,6 @@
 #define TOVU_DOMAIN_SPOKEN_NOTICES_H_
 
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,13 +43,13 @@ inline constexpr std::string_view kEnglishAccountMailFallback =
     "An account or business email from {} needs checking. Check the original email for details.";
 
 // What is said of a mail whose own words cannot be: "收到{name}发来的邮件。"
-// and `fallback` in Chinese; in English ("en") kEnglishAccountMailFallback
-// of the sender for kAccountMailFallback (its name left out where it has
-// none), else the mail notice of kEnglishMailFallback: the analysis did not
-// come. A word of the name that is one of the mail's withheld `codes` is
-// left out too.
-std::string mail_fallback_notice(std::string_view language, std::string_view sender, std::string_view fallback,
-                                 std::span<const std::string> codes = {});
+// and `fallback` in Chinese ("收到一封邮件。" where the sender has no name
+// to say); in English ("en") kEnglishAccountMailFallback of the sender for
+// kAccountMailFallback (its name left out where it has none), else the mail
+// notice of kEnglishMailFallback: the analysis did not come. `sender` may be
+// the name alone (mail_policy::name_without_codes, which a mail holding
+// codes is introduced by).
+std::string mail_fallback_notice(std::string_view language, std::string_view sender, std::string_view fallback);
 
 // `message_text` is the message's own text (for its signature), `text` what
 // is to be said about it.

@@ -70,8 +70,8 @@ Result<std::string> without_codes(SummaryRun& run, std::string text,
   // the same, by the neutral sentence of a mail whose own words cannot be
   // said; any other is not said at all.
   if (const std::optional<std::string> sender = person_sender(events)) {
-    return domain::spoken::mail_fallback_notice(run.input.language, *sender, domain::spoken::kAccountMailFallback,
-                                                 codes);
+    const std::string name = domain::mail_policy::name_without_codes(*sender, codes);
+    return domain::spoken::mail_fallback_notice(run.input.language, name, domain::spoken::kAccountMailFallback);
   }
   return fail(std::string(domain::mail_policy::kSpokenCodeRejection));
 }

@@ -160,8 +160,9 @@ std::string spoken_item(const SummaryMember& member, bool english, std::string_v
                          domain::mail_review::Verdict::Kind::undecided;
   const std::vector<std::string> codes = domain::mail_review::held_codes(analysis, member.message);
   std::string notice = closed(
-      undecided ? domain::spoken::mail_fallback_notice(spoken_in, member.message.from,
-                                                       domain::spoken::kAccountMailFallback, codes)
+      undecided ? domain::spoken::mail_fallback_notice(
+                      spoken_in, domain::mail_policy::name_without_codes(member.message.from, codes),
+                      domain::spoken::kAccountMailFallback)
                 : domain::mail_review::summary_notice(spoken_in, sender, analysis.summary, member.message, codes),
       english ? "." : "。");
   if (dated_before_today(member.message.date)) notice = as_of_its_day(std::move(notice), spoken_in == "en");

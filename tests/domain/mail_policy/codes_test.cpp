@@ -596,6 +596,38 @@ constexpr char32_t kDigitZeros[] = {
     U'\U0001E140', U'\U0001E2F0', U'\U0001E4F0', U'\U0001E950', U'\U0001FBF0',
 };
 
+// The name a notice introduces a mail by leaves out every word that says one
+// of the mail's codes, however the name writes it; the rest of the name, and
+// a year the mail does not name its code, stay.
+TEST(NameWithoutCodes, LeavesOutEachWordThatSaysACode) {
+  const std::vector<std::string> year = {"2097"};
+  const std::vector<std::string> six = {"482913"};
+  const std::vector<std::string> letters = {"X7Q2ZK"};
+  const std::vector<std::string> none;
+  const struct {
+    std::string_view sender;
+    const std::vector<std::string>& codes;
+    std::string_view name;
+  } cases[] = {
+      {"2097 Anna Berg <anna.berg@example.org>", year, "Anna Berg"},
+      {"2097, Anna Berg <anna.berg@example.org>", year, "Anna Berg"},
+      {"\"(2097) Anna Berg\" <anna.berg@example.org>", year, "Anna Berg"},
+      {"Anna Berg [2097] <anna.berg@example.org>", year, "Anna Berg"},
+      {"Anna Berg: 2097 <anna.berg@example.org>", year, "Anna Berg:"},
+      {"Anna\u00A02097 <anna.berg@example.org>", year, "Anna"},
+      {"Velmora 482 913 <no-reply@velmora.example>", six, "Velmora"},
+      {"Velmora 482-913 <no-reply@velmora.example>", six, "Velmora"},
+      {"\uFF14\uFF18\uFF12\uFF19\uFF11\uFF13 Velmora <a@b.example>", six, "Velmora"},
+      {"Velmora#482913 <a@b.example>", six, ""},
+      {"x7q2zk Velmora <a@b.example>", letters, "Velmora"},
+      {"anna2097@example.org", year, ""},
+      {"Festival 2027 <a@b.example>", year, "Festival 2027"},
+      {"Festival 2097 <a@b.example>", none, "Festival 2097"},
+      {"Studio 4829130 <a@b.example>", six, "Studio 4829130"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(name_without_codes(c.sender, c.codes), c.name) << c.sender;
+}
+
 std::string digits_of(char32_t zero, std::string_view ascii) {
   std::string out;
   for (const char digit : ascii) text::append_utf8(out, zero + static_cast<char32_t>(digit - '0'));

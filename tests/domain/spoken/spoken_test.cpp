@@ -97,18 +97,20 @@ TEST(MailNotice, IntroducesTheMailBySender) {
   EXPECT_EQ(mail_notice_in("en", "\u0664\u0668\u0662\u0669\u0661\u0663 Velmora <a@b.example>", "x"),
             "An email signed Velmora says: x");
   EXPECT_EQ(mail_notice_in("en", "Festival 2027 <a@b.example>", "x"), "An email signed Festival 2027 says: x");
-  // A year-like word of the name that the mail itself names its code is left out of the notice that stands
-  // for the mail's own words; without the mail's codes the year is the name's.
-  const std::vector<std::string> named = {"2097"};
-  EXPECT_EQ(mail_fallback_notice("zh", "2097 Anna Berg <anna.berg@example.org>",
-                                                      kAccountMailFallback, named),
+  // The notice that stands for the mail's own words introduces it by the name alone too
+  // (mail_policy::name_without_codes gives the name of a mail that holds codes), and in Chinese
+  // by no empty name.
+  EXPECT_EQ(mail_fallback_notice("zh", "Anna Berg", kAccountMailFallback),
             "收到Anna Berg发来的邮件。收到需要核对的账户或业务邮件，请查看原文。");
-  EXPECT_EQ(mail_fallback_notice("en", "2097 Anna Berg <anna.berg@example.org>",
-                                                      kAccountMailFallback, named),
+  EXPECT_EQ(mail_fallback_notice("en", "Anna Berg", kAccountMailFallback),
             "An account or business email from Anna Berg needs checking. Check the original email for details.");
   EXPECT_EQ(mail_fallback_notice("en", "2097 Anna Berg <anna.berg@example.org>", "x"),
             "An email signed 2097 Anna Berg says: Automatic analysis is unavailable. Check the original email for "
             "details.");
+  EXPECT_EQ(mail_fallback_notice("zh", "", kAccountMailFallback),
+            "收到一封邮件。收到需要核对的账户或业务邮件，请查看原文。");
+  EXPECT_EQ(mail_fallback_notice("zh", "482913 <no-reply@velmora.example>", kAccountMailFallback),
+            "收到一封邮件。收到需要核对的账户或业务邮件，请查看原文。");
   EXPECT_EQ(mail_notice_in("en", "Studio 54 <a@b.example>", "x"), "An email signed Studio 54 says: x");
   // Capitals and digits taking turns are a code; a brand's name and number are not.
   EXPECT_EQ(mail_notice_in("en", "X7Q2ZK Velmora <no-reply@velmora.example>", "x"), "An email signed Velmora says: x");

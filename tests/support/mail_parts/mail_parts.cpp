@@ -783,9 +783,11 @@ Composed compose(const Recipe& recipe) {
         break;
       }
       case CodePlace::sender_name: {
-        // The sender's display name opens with the code, in the digits the
-        // mail writes it in where they are other digits; a code of letters
-        // and digits there where they take turns three times or more
+        // The sender's display name holds the code, in the digits the mail
+        // writes it in where they are other digits, at its start or end,
+        // alone or in the punctuation a contact list sets around it
+        // ("2097, Anna Berg", "Velmora [482913]"); a code of letters and
+        // digits there where they take turns three times or more
         // ("X7Q2ZK"), as no brand's name and number do; any other is left
         // to the mail's own line.
         const std::string& code = out.codes.front();
@@ -795,7 +797,17 @@ Composed compose(const Recipe& recipe) {
         for (std::size_t i = 1; i < code.size(); ++i) turns += is_digit(code[i]) != is_digit(code[i - 1]) ? 1 : 0;
         const bool own_digits = r.form == CodeForm::other_digits || r.form == CodeForm::full_width;
         if (digits || (turns >= 2 && code.size() <= 10)) {
-          out.message.from = (own_digits && digits ? out.written.front() : code) + " " + out.message.from;
+          const std::string in_name = own_digits && digits ? out.written.front() : code;
+          const std::size_t open = out.message.from.find(" <");
+          const std::string display = out.message.from.substr(0, open);
+          const std::string address = out.message.from.substr(open);
+          switch ((r.choice / 7) % 5) {
+            case 0: out.message.from = in_name + " " + display + address; break;
+            case 1: out.message.from = "\"" + in_name + ", " + display + "\"" + address; break;
+            case 2: out.message.from = "\"(" + in_name + ") " + display + "\"" + address; break;
+            case 3: out.message.from = display + " [" + in_name + "]" + address; break;
+            default: out.message.from = display + " " + in_name + address; break;
+          }
         }
         code_paragraph.lines = {label + ": " + value_line};
         if (r.label == Label::compound_word) code_paragraph.lines = {label + " estas " + value_line + "."};
