@@ -383,6 +383,8 @@ void Connection::wait_for_disk_again() {
 
 std::int64_t Connection::changes() const { return sqlite3_changes64(handle_); }
 
+std::int64_t Connection::total_changes() const { return sqlite3_total_changes64(handle_); }
+
 std::string Connection::last_error() const { return sqlite3_errmsg(handle_); }
 
 Result<Connection::Cached> Connection::cached(std::string_view sql) {

@@ -110,6 +110,9 @@ class Connection {
   void wait_for_disk_again();
   // Rows changed by the last INSERT, UPDATE or DELETE.
   std::int64_t changes() const;
+  // Rows changed since the connection opened, by every statement and
+  // trigger (FTS5's commands count theirs too).
+  std::int64_t total_changes() const;
   // The engine's message for its last failure.
   std::string last_error() const;
 

@@ -34,6 +34,7 @@
 #include "storage/db/rows.h"
 #include "storage/db/schema.h"
 #include "storage/db/search.h"
+#include "storage/db/search_index.h"
 #include "storage/db/slow_calls.h"
 #include "storage/env_file/store.h"
 #include "storage/replay_fence/fence.h"
@@ -87,6 +88,18 @@ constexpr auto kQuietBeforeLogCopy = std::chrono::milliseconds(100);
 constexpr auto kRebuildStep = std::chrono::milliseconds(10);
 constexpr auto kQuietBeforeRebuildStep = std::chrono::milliseconds(10);
 constexpr auto kRebuildStepAnyway = std::chrono::milliseconds(30);
+
+// The search index's segments are merged between requests (search_index.h
+// merge_step), a step of about a rebuild step's length at a time, after
+// the requests that changed rows: once the thread has had no request for a
+// moment, or under requests that never pause this often, so that the
+// merging keeps up with the writes and FTS5 never has to merge a whole
+// level inside one of them; between the rebuild's steps, one merge step
+// after each step of the rebuild. Until no level is left to merge.
+constexpr auto kMergeStep = std::chrono::milliseconds(10);
+constexpr auto kQuietBeforeMerge = std::chrono::milliseconds(2);
+constexpr auto kMergeAnyway = std::chrono::milliseconds(30);
+constexpr const char* kIndexMerge = "search index merge";
 
 // After some work, once the thread has had no request for a moment, at
 // most once a second, the pages the allocator keeps free go back to the
@@ -286,6 +299,21 @@ void worker_main(Startup startup) {
       }
       slow.held(start, SlowCalls::Clock::now(), kMemoryRelease);
     };
+    // Whether the index may have segments to merge: a store from before
+    // may hold whole levels of them.
+    bool merging = true;
+    bool merge_turn = false;  // between the rebuild's steps, a merge step is next
+    SlowCalls::Clock::time_point last_merge = last_request;
+    const auto merge_index = [&] {
+      const auto start = SlowCalls::Clock::now();
+      auto more = search::merge_step(connection, start + kMergeStep);
+      if (!more) log::warn("SEARCH_INDEX_MERGE_FAILED; detail=redacted");
+      // A failed step waits for the next write to try again.
+      merging = more && *more;
+      last_merge = SlowCalls::Clock::now();
+      slow.held(start, last_merge, kIndexMerge);
+      if (connection.log_pages() >= kLogCopyPagesAnyway) copy_log();
+    };
     for (;;) {
       std::optional<Request> request;
       if (stepping) {
@@ -314,6 +342,11 @@ void worker_main(Startup startup) {
             between_pieces = true;
             continue;
           }
+          if (merging && std::exchange(merge_turn, false)) {
+            merge_index();
+            between_pieces = true;
+            continue;
+          }
           // The parts of long rows first: until they are in, searches test
           // their jobs' texts themselves.
           auto waiting = search::parts_waiting(connection);
@@ -321,6 +354,8 @@ void worker_main(Startup startup) {
           auto more = parts ? search::parts_step(connection, kRebuildStep)
                             : search::rebuild_step(connection, rebuild_cursor, kRebuildStep);
           last_step = SlowCalls::Clock::now();
+          merging = true;
+          merge_turn = true;
           if (!more) {
             log::warn(parts ? "SEARCH_INDEX_PARTS_STOPPED; detail=redacted"
                             : "SEARCH_INDEX_REBUILD_STOPPED; detail=redacted");
@@ -335,6 +370,14 @@ void worker_main(Startup startup) {
             rebuilding = stepping && (!pending || *pending);
             if (!rebuilding) startup.rebuilding->store(false, std::memory_order_release);
           }
+          continue;
+        }
+      } else if (merging) {
+        bool due = SlowCalls::Clock::now() >= last_merge + kMergeAnyway;
+        if (!due) request = requests.take_until(SlowCalls::Clock::now() + kQuietBeforeMerge, due);
+        if (due) {
+          worked = true;
+          merge_index();
           continue;
         }
       } else if (connection.log_pages() >= kLogCopyPages) {
@@ -363,6 +406,7 @@ void worker_main(Startup startup) {
       if (!request) break;
       worked = true;
       const auto start = SlowCalls::Clock::now();
+      const std::int64_t changes_before = connection.total_changes();
       running_work = nullptr;
       try {
         (*request)(connection);
@@ -375,6 +419,8 @@ void worker_main(Startup startup) {
         log::error("STORAGE_REQUEST_FAILED; detail=unanswered");
       }
       last_request = SlowCalls::Clock::now();
+      // A request that wrote may have written to the index.
+      merging = merging || connection.total_changes() != changes_before;
       if (!stepping) {
         // A long text the request wrote waits for the rest of its rows.
         auto waiting = search::parts_waiting(connection);

@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -11,6 +14,13 @@
 #include "storage/db/rows.h"
 
 namespace tovu::storage::db::search {
+
+// The index tables whose segments merge_step merges, the command that
+// merges some of each, and the pages one command writes at most.
+constexpr std::string_view kMergedTables[] = {"jobs_fts", "jobs_fts_pairs"};
+constexpr std::string_view kMergeCommands[] = {"INSERT INTO jobs_fts(jobs_fts, rank) VALUES('merge', ?1)",
+                                               "INSERT INTO jobs_fts_pairs(jobs_fts_pairs, rank) VALUES('merge', ?1)"};
+constexpr std::int64_t kMergePages = 16;
 
 Result<void> create_index_tables(Connection& connection) {
   // An index keeps its name when its table is retired (renamed): the
@@ -24,7 +34,7 @@ Result<void> create_index_tables(Connection& connection) {
   if (held->value_or(false)) {
     if (auto dropped = connection.execute_batch("DROP INDEX jobs_fts_parts_job;"); !dropped) return dropped;
   }
-  return connection.execute_batch(
+  auto made = connection.execute_batch(
       "CREATE VIRTUAL TABLE IF NOT EXISTS jobs_fts USING fts5(job_id UNINDEXED, content, "
       "tokenize='trigram');"
       "CREATE TABLE IF NOT EXISTS jobs_fts_indexed(job_id TEXT PRIMARY KEY, digest TEXT, codes TEXT);"
@@ -33,6 +43,43 @@ Result<void> create_index_tables(Connection& connection) {
       "CREATE TABLE IF NOT EXISTS jobs_fts_parts(rowid INTEGER PRIMARY KEY, job_id TEXT NOT NULL);"
       "CREATE INDEX IF NOT EXISTS jobs_fts_parts_job ON jobs_fts_parts(job_id);"
       "CREATE TABLE IF NOT EXISTS jobs_fts_pending(job_id TEXT PRIMARY KEY, next INTEGER NOT NULL);");
+  if (!made) return made;
+  for (const std::string_view table : kMergedTables) {
+    auto automerge =
+        query_nullable_integer(connection, fmt::format("SELECT v FROM {}_config WHERE k='automerge'", table), {});
+    if (!automerge) return fail(std::move(automerge.error()));
+    if (*automerge == std::optional<std::int64_t>(0)) continue;
+    if (auto off = connection.execute_batch(fmt::format("INSERT INTO {0}({0}, rank) VALUES('automerge', 0)", table));
+        !off) {
+      return off;
+    }
+  }
+  return {};
+}
+
+Result<bool> merge_step(Connection& connection, std::chrono::steady_clock::time_point until) {
+  // A merge that a power cut takes back is made again: its commit need not
+  // wait for the disk.
+  return transaction(connection, CommitWait::none, [&]() -> Result<bool> {
+    bool merging[std::size(kMergedTables)];
+    std::fill(std::begin(merging), std::end(merging), true);
+    for (;;) {
+      bool any = false;
+      for (std::size_t i = 0; i < std::size(kMergedTables); ++i) {
+        if (!merging[i]) continue;
+        // FTS5 counts a change for the command itself and more for the
+        // segments it writes: two or more tell that it merged.
+        const std::int64_t before = connection.total_changes();
+        if (auto merged = execute_cached(connection, kMergeCommands[i], {kMergePages}); !merged) {
+          return fail(std::move(merged.error()));
+        }
+        merging[i] = connection.total_changes() - before >= 2;
+        any = any || merging[i];
+      }
+      if (!any) return false;
+      if (std::chrono::steady_clock::now() >= until) return true;
+    }
+  });
 }
 
 Result<void> drop_index_tables(Connection& connection) {

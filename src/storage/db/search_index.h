@@ -81,6 +81,17 @@ Result<void> remove_parts(Connection& connection, std::string_view job_id);
 // Removes every row of the job, its parts among them, with their pairs.
 Result<void> remove_job_rows(Connection& connection, std::string_view job_id);
 
+// The merges of the index's segments, which FTS5 would otherwise make
+// inside whichever write fills a level (its automerge: tens of pages per
+// write, hundreds as the index grows), are made between requests a little
+// at a time: create_index_tables turns automerge off in both tables, and
+// merge_step merges, a few pages at a time in each table, until `until`
+// or until neither has a level to merge, in one transaction; it answers
+// whether there may be more to merge. A level merges once it holds
+// usermerge (4) segments, as automerge would have; FTS5's own crisis merge
+// of a level of 16 still comes should the steps fall behind.
+Result<bool> merge_step(Connection& connection, std::chrono::steady_clock::time_point until);
+
 }  // namespace tovu::storage::db::search
 
 #endif  // TOVU_STORAGE_DB_SEARCH_INDEX_H_

@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "storage/db/queries/list.h"
 #include "support/capture.h"
 #include "storage/db/rows.h"
+#include "storage/db/search_index.h"
 #include "storage/db/store_fixture.h"
 
 namespace {
@@ -36,8 +39,9 @@ std::string repeat(std::string_view piece, std::size_t times) {
 
 using namespace std::string_literals;
 
-// The merges of FTS5 begin once a level holds 16 segments: every item is
-// one segment, so 20 ordinary items after a text reach the first merge.
+// FTS5's own merge of a level begins once it holds 16 segments (the
+// thread's merges between requests begin at 4): every item is one
+// segment, so 20 ordinary items after a text reach a merge either way.
 constexpr int kWritesToAMerge = 20;
 
 class SearchIndexTest : public StoreTest {
@@ -224,6 +228,50 @@ TEST_F(SearchIndexTest, AnIndexAnOlderBuildDamagedIsMadeAnewAtTheNextOpen) {
   EXPECT_NE(std::find(lines.begin(), lines.end(),
                       "SEARCH_INDEX_REBUILT reason=layout jobs=" + std::to_string(jobs_before)),
             lines.end());
+}
+
+// The index's segments are merged by the database thread between requests,
+// not inside the writes: automerge is off in both tables, also in a store
+// an earlier build left with it on, and once the writes pause no level is
+// left holding four segments, while every item stays findable.
+TEST_F(SearchIndexTest, SegmentsAreMergedBetweenRequests) {
+  const std::string automerge =
+      "SELECT (SELECT v FROM jobs_fts_config WHERE k='automerge') || ' ' || "
+      "(SELECT v FROM jobs_fts_pairs_config WHERE k='automerge')";
+  EXPECT_EQ(value(automerge), "0 0");
+  sql("INSERT INTO jobs_fts(jobs_fts, rank) VALUES('automerge', 4);"
+      "INSERT INTO jobs_fts_pairs(jobs_fts_pairs, rank) VALUES('automerge', 4);");
+  tovu::testing::close_database(*handle_);
+  handle_.reset();
+  handle_.emplace(tovu::testing::open_database(file()));
+  EXPECT_EQ(value(automerge), "0 0");
+
+  // 60 writes, each a segment in each table: FTS5 alone would leave 15 of
+  // them (12 + 3 after its merges of 16); merged at four a level, at most
+  // three on each of at most three levels.
+  ordinary(60, "merged");
+  const auto segments = [&] {
+    return std::make_pair(std::stoi(value("SELECT COUNT(DISTINCT segid) FROM jobs_fts_idx")),
+                          std::stoi(value("SELECT COUNT(DISTINCT segid) FROM jobs_fts_pairs_idx")));
+  };
+  // Until the counts hold for half a second.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto counts = segments();
+  for (int steady = 0; steady < 10 && std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto now = segments();
+    steady = now == counts ? steady + 1 : 0;
+    counts = now;
+  }
+  EXPECT_LE(counts.first, 9);
+  EXPECT_LE(counts.second, 9);
+  auto more = on_thread([](db::Connection& c) { return db::search::merge_step(c, std::chrono::steady_clock::now()); });
+  ASSERT_TRUE(more) << more.error().message;
+  EXPECT_FALSE(*more);
+  auto sound = check();
+  EXPECT_TRUE(sound) << sound.error().message;
+  EXPECT_EQ(found("ordinary item merged").size(), 60u);
+  EXPECT_EQ(found("merged 59").size(), 1u);
 }
 
 }  // namespace
