@@ -5,11 +5,12 @@
 // candidates (summary_candidates). The waiting jobs are 40 webhook jobs
 // waiting for their summary and 20 newly announced mails queued, each
 // with its analysed ledger row. Beside them, for comparison, the reach of
-// the whole mail history alone and the first message count after a change
-// that names every job (the correction made anew), both of which read the
-// whole history by design. `db_cpu_ms` is the CPU time of the database
-// thread per call. Target: the waiting-job reads do not grow with the mail
-// history, and none holds the thread 100 ms.
+// the whole mail history alone, that reach with the jobs that list its
+// events, and the first message count after a change that names every job
+// (the correction made anew, which reads those jobs whole), all of which
+// read the whole history by design. `db_cpu_ms` is the CPU time of the
+// database thread per call. Target: the waiting-job reads do not grow with
+// the mail history, and none holds the thread 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -133,6 +134,20 @@ void BM_WholeReach(benchmark::State& state) {
   });
 }
 
+// The jobs a count made anew reads whole: the whole reach and the jobs
+// that list its events (changed_jobs), before each of them is projected.
+void BM_ChangedJobs(benchmark::State& state) {
+  measure(state, [](Store& data) {
+    return data.wait(data.database().call([](db::Connection& c) -> Result<std::size_t> {
+      auto reach = db::mail_visibility::reach(c);
+      if (!reach) return tovu::fail(std::move(reach.error()));
+      auto changed = db::mail_visibility::changed_jobs(c, *reach);
+      if (!changed) return tovu::fail(std::move(changed.error()));
+      return changed->size();
+    }));
+  });
+}
+
 void BM_MessageCountsFirst(benchmark::State& state) {
   measure(state, [](Store& data) {
     **data.database().counts_cache()->entry.lock() = std::nullopt;
@@ -151,4 +166,5 @@ BENCHMARK(BM_PendingSummaryJobs)->Apply(mail_counts);
 BENCHMARK(BM_DeliveryCandidates)->Apply(mail_counts);
 BENCHMARK(BM_SummaryCandidatePage)->Apply(mail_counts);
 BENCHMARK(BM_WholeReach)->Apply(mail_counts);
+BENCHMARK(BM_ChangedJobs)->Apply(mail_counts);
 BENCHMARK(BM_MessageCountsFirst)->Apply(mail_counts);
