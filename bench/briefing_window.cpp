@@ -11,7 +11,6 @@
 // Target: a window's cost does not grow with the mail history, and no
 // window holds the thread 100 ms.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "domain/model/jobs/job.h"
+#include "mail_history.h"
 #include "seeded_database.h"
 #include "storage/db/briefing_delivery.h"
 #include "storage/db/briefings.h"
@@ -35,68 +35,12 @@ namespace db = tovu::storage::db;
 using tovu::Result;
 using tovu::domain::model::jobs::EventRecord;
 using tovu::domain::model::jobs::Job;
+using tovu::bench::event_of;
+using tovu::bench::job_of;
+using tovu::bench::keep_mails;
+using tovu::bench::thread_cpu_ms;
 
 constexpr int kWaiting = 2'500;
-
-// An event of the source, come at `at`.
-EventRecord event_of(std::string id, std::string source_id, std::string source, std::string kind, std::int64_t at) {
-  EventRecord event;
-  event.id = std::move(id);
-  event.source_id = std::move(source_id);
-  event.source = std::move(source);
-  event.source_kind = std::move(kind);
-  event.priority = event.sensitivity = "normal";
-  event.created_at = at;
-  return event;
-}
-
-// The job of one event, of the event's source, made when the event came.
-Job job_of(std::string id, std::string kind, std::string status, const EventRecord& event) {
-  Job job;
-  job.id = std::move(id);
-  job.source_id = event.source_id;
-  job.source_name = event.source;
-  job.kind = std::move(kind);
-  job.status = std::move(status);
-  job.priority = job.sensitivity = "normal";
-  job.created_at = job.updated_at = job.ready_at = event.created_at;
-  job.title = event.title;
-  job.event_ids = {event.id};
-  return job;
-}
-
-// `mails` mails read and announced before, as years of a mailbox leave
-// them: a ledger row with its analysis and its notice job, and its event.
-Result<void> keep_mails(db::Connection& c, int mails) {
-  return db::transaction(c, [&]() -> Result<void> {
-    for (int i = 0; i < mails; ++i) {
-      const std::string key = "bench-account\nINBOX\n1\n" + std::to_string(i);
-      const std::int64_t at = 1'760'000'000'000 + i * 60'000LL;
-      EventRecord event = event_of("mail-" + std::to_string(i), "mail", "Mail", "mail", at);
-      event.mail_identity = key;
-      event.title = "Mail " + std::to_string(i);
-      event.body = "A mail read long ago.";
-      if (auto put = tovu::bench::insert_event(c, event); !put) return put;
-      const Job notice = job_of("mail-notice-" + std::to_string(i), "mail_notice", "completed", event);
-      // The row alone: the notices are not searched here.
-      if (auto written = db::execute_bound(
-              c, "INSERT INTO jobs(id,source_id,status,created_at,ready_at,data) VALUES(?1,?2,?3,?4,?5,?6)",
-              {notice.id, notice.source_id, notice.status, at, at, notice.to_text()});
-          !written) {
-        return written;
-      }
-      if (auto ledger = db::execute_bound(
-              c,
-              "INSERT INTO mail_ledger(key,account,mailbox,uid_validity,uid,synced_at,analysis_state,analysis_json,"
-              "notification_job) VALUES(?1,'bench-account','INBOX',1,?2,?3,'done','{}',?4)",
-              {key, std::int64_t{i}, at, notice.id});
-          !ledger) {
-        return ledger;
-      }
-    }
-    return Result<void>{};
-  });
-}
 
 Result<void> hold_backlog(db::Connection& c, bool timeline) {
   return db::transaction(c, [&]() -> Result<void> {
@@ -140,12 +84,6 @@ Result<void> hold_backlog(db::Connection& c, bool timeline) {
     }
     return db::briefings::set_pending(c);
   });
-}
-
-double thread_cpu_ms() {
-  timespec now{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 double median(std::vector<double> values) {

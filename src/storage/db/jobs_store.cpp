@@ -199,7 +199,9 @@ Result<std::vector<Job>> shown_pending(Connection& connection, std::string_view 
   if (!stored) return fail(std::move(stored.error()));
   auto classifying = ai_recovery::any_unclassified(connection);
   if (!classifying) return fail(std::move(classifying.error()));
-  auto reach = mail_visibility::reach(connection);
+  // The reach of the listed jobs' events alone: the list holds the waiting
+  // jobs, while the whole reach grows with the mail history.
+  auto reach = mail_visibility::reach_of_jobs(connection, *stored);
   if (!reach) return fail(std::move(reach.error()));
   std::vector<Job> jobs;
   for (Job& job : *stored) {

@@ -660,6 +660,17 @@ Result<Reach> reach_of(Connection& connection, const std::vector<std::string>& e
 }
 #undef TOVU_EVENT_IDENTITY
 
+Result<Reach> reach_of_jobs(Connection& connection, const std::vector<Job>& jobs) {
+  std::unordered_set<std::string> seen;
+  std::vector<std::string> ids;
+  for (const Job& job : jobs) {
+    for (const std::string& id : job.event_ids) {
+      if (seen.insert(id).second) ids.push_back(id);
+    }
+  }
+  return reach_of(connection, ids);
+}
+
 Result<std::unordered_set<std::string>> changed_jobs(Connection& connection, const Reach& reach) {
   std::unordered_set<std::string> changed;
   const auto add = [&changed](const Statement& row) -> Result<void> {

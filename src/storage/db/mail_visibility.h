@@ -123,6 +123,9 @@ Result<Reach> reach(Connection& connection);
 // the indexes: what a storage call that projects a few jobs reads instead
 // of the whole reach, which grows with the mail history.
 Result<Reach> reach_of(Connection& connection, const std::vector<std::string>& event_ids);
+// The reach of the events the jobs list, each looked up once: what a
+// storage call reads that projects a page of jobs or the waiting ones.
+Result<Reach> reach_of_jobs(Connection& connection, const std::vector<domain::model::jobs::Job>& jobs);
 
 // The jobs a projection with `reach` may change otherwise than by the
 // expiry every job takes: review jobs, webhook batches and the jobs that

@@ -425,13 +425,20 @@ boost::asio::awaitable<Result<summary_pass::CandidatePage>> Database::summary_ca
       rows.resize(count);
       page.next = rows.back().key;
     }
-    auto reach = mail_visibility::reach(connection);
-    if (!reach) return fail(std::move(reach.error()));
-    page.jobs.reserve(rows.size());
+    std::vector<Job> jobs;
+    jobs.reserve(rows.size());
     for (const Row& row : rows) {
       auto job = parse_job(row.data);
       if (!job) return fail(std::move(job.error()));
-      auto projected = mail_visibility::project(connection, *job, *reach);
+      jobs.push_back(std::move(*job));
+    }
+    // The reach of the page's events alone, so that a page's cost does not
+    // grow with the mail history.
+    auto reach = mail_visibility::reach_of_jobs(connection, jobs);
+    if (!reach) return fail(std::move(reach.error()));
+    page.jobs.reserve(jobs.size());
+    for (const Job& job : jobs) {
+      auto projected = mail_visibility::project(connection, job, *reach);
       if (!projected) return fail(std::move(projected.error()));
       if (*projected) page.jobs.push_back(std::move(**projected));
     }

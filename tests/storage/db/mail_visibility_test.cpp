@@ -2,7 +2,9 @@
 // stay visible, how a job that lost some of its mail is shown, review jobs
 // summarised again from their remaining members, expiry on the way; the
 // lookups of "the jobs that list an event" against a pass over every job's
-// event list; and the job-to-event table kept by every writer of jobs.
+// event list; the lists of the delivery and summary passes, which read the
+// reach of their own jobs' events, against each job projected on its own;
+// and the job-to-event table kept by every writer of jobs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -292,6 +294,103 @@ class MailVisibility : public StoreTest {
     EXPECT_TRUE(checked->second) << name << ": kinds of " << event.id;
   }
 
+  // The lists of the delivery and summary passes: the pending list, the
+  // delivery's candidates (by id: the store merges two indexes) and the
+  // summary candidates, each as JSON.
+  struct Lists {
+    std::string pending;
+    std::string delivery;
+    std::string candidates;
+  };
+
+  static std::string listed_text(std::vector<Job> jobs, bool by_id) {
+    if (by_id) {
+      std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.id < b.id; });
+    }
+    return json::write_compact(domain::model::jobs::to_value(jobs));
+  }
+
+  // The lists as the store answers them, the candidates in pages of three
+  // as the worker reads them.
+  Result<Lists> stored_lists() {
+    auto pending = await(db().pending_summary_jobs());
+    if (!pending) return fail(std::move(pending.error()));
+    auto delivery = await(db().delivery_candidates());
+    if (!delivery) return fail(std::move(delivery.error()));
+    std::vector<Job> candidates;
+    std::optional<domain::query::Cursor> after;
+    for (;;) {
+      auto page = await(db().summary_candidates(after, 3));
+      if (!page) return fail(std::move(page.error()));
+      candidates.insert(candidates.end(), page->jobs.begin(), page->jobs.end());
+      if (!page->next) break;
+      after = page->next;
+    }
+    return Lists{listed_text(std::move(*pending), false), listed_text(std::move(*delivery), true),
+                 listed_text(std::move(candidates), false)};
+  }
+
+  // The lists as read by parsing and projecting on its own every job that
+  // each list's query selects (the plain reading).
+  Result<Lists> plain_lists() {
+    return on_thread([](db::Connection& c) -> Result<Lists> {
+      const auto listed = [&](std::string_view sql, bool classified, bool by_id) -> Result<std::string> {
+        auto statement = db::Statement::prepare(c, sql);
+        if (!statement) return fail(std::move(statement.error()));
+        std::vector<Job> shown;
+        for (;;) {
+          auto row = statement->step();
+          if (!row) return fail(std::move(row.error()));
+          if (!*row) break;
+          auto data = statement->text(0);
+          if (!data) return fail(std::move(data.error()));
+          auto job = db::parse_job(*data);
+          if (!job) return fail(std::move(job.error()));
+          if (classified && job->status == "queued") {
+            auto waiting = db::ai_recovery::unclassified(c, *job);
+            if (!waiting) return fail(std::move(waiting.error()));
+            if (*waiting) continue;
+          }
+          auto projected = visibility::project(c, *job);
+          if (!projected) return fail(std::move(projected.error()));
+          if (*projected) shown.push_back(std::move(**projected));
+        }
+        return listed_text(std::move(shown), by_id);
+      };
+      auto pending = listed(
+          "SELECT data FROM jobs WHERE status IN ('pending_summary','queued') AND NOT EXISTS (SELECT 1 "
+          "FROM briefing_members bm WHERE bm.original_job_id=jobs.id) ORDER BY created_at",
+          true, false);
+      if (!pending) return fail(std::move(pending.error()));
+      auto delivery = listed(
+          "SELECT data FROM jobs WHERE (status='queued' OR (status='pending_summary' AND "
+          "json_extract(data,'$.replay_of') IS NOT NULL)) AND NOT EXISTS (SELECT 1 FROM briefing_members bm "
+          "WHERE bm.original_job_id=jobs.id)",
+          true, true);
+      if (!delivery) return fail(std::move(delivery.error()));
+      auto candidates = listed(
+          "SELECT data FROM jobs j WHERE status='pending_summary' AND (NOT EXISTS(SELECT 1 FROM "
+          "briefing_members bm WHERE bm.original_job_id=j.id) OR EXISTS(SELECT 1 FROM briefing_members bm "
+          "JOIN jobs b ON b.id=bm.briefing_job_id WHERE bm.original_job_id=j.id AND bm.episode_id LIKE "
+          "'timeline:%' AND b.status='pending_summary' AND COALESCE(json_extract(b.data,'$.handled'),0)=0)) "
+          "ORDER BY created_at,id",
+          false, false);
+      if (!candidates) return fail(std::move(candidates.error()));
+      return Lists{std::move(*pending), std::move(*delivery), std::move(*candidates)};
+    });
+  }
+
+  // The store's lists agree with their plain reading.
+  void expect_lists_as_plain(const std::string& context) {
+    auto plain = plain_lists();
+    ASSERT_TRUE(plain) << context << ": " << plain.error().message;
+    auto kept = stored_lists();
+    ASSERT_TRUE(kept) << context << ": " << kept.error().message;
+    EXPECT_EQ(kept->pending, plain->pending) << "pending, " << context;
+    EXPECT_EQ(kept->delivery, plain->delivery) << "delivery, " << context;
+    EXPECT_EQ(kept->candidates, plain->candidates) << "candidates, " << context;
+  }
+
   std::int64_t uid_ = 0;
 };
 
@@ -439,6 +538,16 @@ TEST_F(MailVisibility, ProjectsEveryKindOfJobAsItsMailAllows) {
                    {},
                    {{"e1", {false, false}}, {"e2", {false, false}}},
                    kHidden});
+  cases.push_back(
+      {"the hidden mail after an event without mail is left out, in each job that lists it",
+       {{"k-promo", promotion(), message("Sale", "Shop", "Buy")},
+        {"k-code", verification(), message("Code", "Bank", "123456 is your code")}},
+       {other_event("n1", "notification"), mail_event("e1", "k-promo"), mail_event("e2", "k-code")},
+       {job_of("j1", {"n1", "e1"}), job_of("j2", {"n1", "e2"})},
+       {},
+       {},
+       {{"n1", {true, false}}, {"e1", {false, false}}, {"e2", {false, false}}},
+       filtered});
   cases.push_back({"a job whose events are all missing stays as stored",
                    {},
                    {},
@@ -678,6 +787,17 @@ TEST_F(MailVisibility, ProjectsEveryKindOfJobAsItsMailAllows) {
       EXPECT_EQ(seen->first, at->second.keep) << event.id;
       EXPECT_EQ(seen->second, at->second.mixed) << event.id;
       expect_lookups_as_written(event, c.name);
+    }
+    // The lists of the delivery and summary passes show the case's jobs
+    // as each shows on its own: all queued, then all waiting for their
+    // summary as replays (which the delivery takes as well).
+    for (const auto& [status, replay] : {std::pair<std::string, bool>{"queued", false}, {"pending_summary", true}}) {
+      for (Job job : c.jobs) {
+        job.status = status;
+        if (replay) job.replay_of = "j-replayed";
+        put(job);
+      }
+      expect_lists_as_plain(c.name + ", " + status);
     }
   }
 }
@@ -1052,49 +1172,6 @@ TEST_F(MailVisibility, CountsKeptFromTheLogAgreeWithTheFullCountAfterEveryChange
     });
   };
 
-  // The lists of the delivery and summary passes as read by parsing and
-  // projecting every candidate on its own (the plain reading), as JSON.
-  const auto plain_lists = [&]() {
-    return on_thread([](db::Connection& c) -> Result<std::pair<std::string, std::string>> {
-      const auto listed = [&](std::string_view sql, bool classified) -> Result<std::string> {
-        auto statement = db::Statement::prepare(c, sql);
-        if (!statement) return fail(std::move(statement.error()));
-        std::vector<Job> shown;
-        for (;;) {
-          auto row = statement->step();
-          if (!row) return fail(std::move(row.error()));
-          if (!*row) break;
-          auto data = statement->text(0);
-          if (!data) return fail(std::move(data.error()));
-          auto job = db::parse_job(*data);
-          if (!job) return fail(std::move(job.error()));
-          if (classified && job->status == "queued") {
-            auto waiting = db::ai_recovery::unclassified(c, *job);
-            if (!waiting) return fail(std::move(waiting.error()));
-            if (*waiting) continue;
-          }
-          auto projected = visibility::project(c, *job);
-          if (!projected) return fail(std::move(projected.error()));
-          if (*projected) shown.push_back(std::move(**projected));
-        }
-        return json::write_compact(domain::model::jobs::to_value(shown));
-      };
-      auto pending = listed(
-          "SELECT data FROM jobs WHERE status IN ('pending_summary','queued') AND NOT EXISTS (SELECT 1 "
-          "FROM briefing_members bm WHERE bm.original_job_id=jobs.id) ORDER BY created_at",
-          true);
-      if (!pending) return fail(std::move(pending.error()));
-      auto candidates = listed(
-          "SELECT data FROM jobs j WHERE status='pending_summary' AND (NOT EXISTS(SELECT 1 FROM "
-          "briefing_members bm WHERE bm.original_job_id=j.id) OR EXISTS(SELECT 1 FROM briefing_members bm "
-          "JOIN jobs b ON b.id=bm.briefing_job_id WHERE bm.original_job_id=j.id AND bm.episode_id LIKE "
-          "'timeline:%' AND b.status='pending_summary' AND COALESCE(json_extract(b.data,'$.handled'),0)=0)) "
-          "ORDER BY created_at,id",
-          false);
-      if (!candidates) return fail(std::move(candidates.error()));
-      return std::pair(std::move(*pending), std::move(*candidates));
-    });
-  };
   // Mail decisions come and go beside the walk (their own sequence, so
   // the walk's changes stay as they were).
   std::mt19937 deciding(31);
@@ -1218,24 +1295,7 @@ TEST_F(MailVisibility, CountsKeptFromTheLogAgreeWithTheFullCountAfterEveryChange
         sql("DELETE FROM live_mail_decisions WHERE key=" + quoted(key));
       }
     }
-    auto plain = plain_lists();
-    ASSERT_TRUE(plain) << change << ": " << plain.error().message;
-    auto pending = await(db().pending_summary_jobs());
-    ASSERT_TRUE(pending) << change << ": " << pending.error().message;
-    EXPECT_EQ(json::write_compact(domain::model::jobs::to_value(*pending)), plain->first)
-        << "pending, step " << step << ": " << change;
-    // The candidates in pages of three, as the worker reads them.
-    std::vector<domain::model::jobs::Job> candidates;
-    std::optional<domain::query::Cursor> after;
-    for (;;) {
-      auto page = await(db().summary_candidates(after, 3));
-      ASSERT_TRUE(page) << change << ": " << page.error().message;
-      candidates.insert(candidates.end(), page->jobs.begin(), page->jobs.end());
-      if (!page->next) break;
-      after = page->next;
-    }
-    EXPECT_EQ(json::write_compact(domain::model::jobs::to_value(candidates)), plain->second)
-        << "candidates, step " << step << ": " << change;
+    expect_lists_as_plain("step " + std::to_string(step) + ": " + change);
     // Counted again from every job, as after a start.
     **db().counts_cache()->entry.lock() = std::nullopt;
     **db().counts_cache()->correction.lock() = std::nullopt;

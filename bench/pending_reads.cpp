@@ -1,0 +1,170 @@
+// The storage calls of the delivery and summary passes that read a few
+// waiting jobs, beside a mail history of `mails` mails read and announced
+// before (0, 20,000 and 50,000): the pending list (pending_summary_jobs),
+// the delivery's candidates (delivery_candidates) and a page of 16 summary
+// candidates (summary_candidates). The waiting jobs are 40 webhook jobs
+// waiting for their summary and 20 newly announced mails queued, each
+// with its analysed ledger row. Beside them, for comparison, the reach of
+// the whole mail history alone, that reach with the jobs that list its
+// events, and the first message count after a change that names every job
+// (the correction made anew, which reads those jobs whole), all of which
+// read the whole history by design. `db_cpu_ms` is the CPU time of the
+// database thread per call. Target: the waiting-job reads do not grow with
+// the mail history, and none holds the thread 100 ms.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "base/runtime/runtime.h"
+#include "bench_runtime.h"
+#include "mail_history.h"
+#include "seeded_database.h"
+#include "storage/db/connection.h"
+#include "storage/db/database.h"
+#include "storage/db/job_rows.h"
+#include "storage/db/mail_visibility.h"
+#include "storage/db/queries/counts_cache.h"
+#include "storage/db/summary_pass.h"
+
+namespace {
+
+namespace db = tovu::storage::db;
+using tovu::Result;
+
+constexpr int kWaitingWebhooks = 40;
+constexpr int kWaitingMails = 20;
+
+Result<void> hold_waiting(db::Connection& c, int mails) {
+  if (auto queued = tovu::bench::keep_mails(c, kWaitingMails, mails, "queued"); !queued) return queued;
+  return db::transaction(c, [&]() -> Result<void> {
+    if (auto source = db::execute(
+            c,
+            "INSERT INTO sources(id,data) VALUES('flood','{\"revision\":1,\"id\":\"flood\",\"name\":\"Flood\","
+            "\"kind\":\"webhook\",\"enabled\":true,\"sensitivity\":\"normal\",\"summary_enabled\":true,"
+            "\"token_hint\":null,\"config\":{},\"created_at\":1770000000000}')");
+        !source) {
+      return source;
+    }
+    for (int i = 0; i < kWaitingWebhooks; ++i) {
+      const std::int64_t at = 1'770'000'000'000 + i * 1'000LL;
+      auto event = tovu::bench::event_of("flood-" + std::to_string(i), "flood", "Flood", "webhook", at);
+      event.title = "Build " + std::to_string(i);
+      event.body = "The nightly build finished with warnings.";
+      if (auto put = tovu::bench::insert_event(c, event); !put) return put;
+      auto job = tovu::bench::job_of("flood-job-" + std::to_string(i), "event", "pending_summary", event);
+      job.original_text = event.body;
+      if (auto written = db::write_job(c, job); !written) return written;
+    }
+    return Result<void>{};
+  });
+}
+
+struct Store {
+  std::unique_ptr<tovu::runtime::Runtime> runtime = tovu::bench::make_runtime();
+  std::unique_ptr<tovu::bench::SeededDatabase> seeded;
+
+  explicit Store(int mails)
+      : seeded(std::make_unique<tovu::bench::SeededDatabase>([mails](db::Connection& c) -> Result<void> {
+          if (auto kept = tovu::bench::keep_mails(c, mails); !kept) return kept;
+          return hold_waiting(c, mails);
+        })) {}
+
+  db::Database& database() { return *seeded->database; }
+
+  template <class T>
+  T wait(boost::asio::awaitable<Result<T>> call) {
+    return tovu::bench::wait_for(*runtime, std::move(call));
+  }
+
+  // The database thread's CPU time so far.
+  double db_cpu_ms() {
+    return wait(database().call([](db::Connection&) -> Result<double> { return tovu::bench::thread_cpu_ms(); }));
+  }
+};
+
+Store& store(int mails) {
+  static std::map<int, std::unique_ptr<Store>> stores;
+  auto& held = stores[mails];
+  if (!held) held = std::make_unique<Store>(mails);
+  return *held;
+}
+
+// Runs `call` (a storage call of the store, answering how many jobs it
+// read) once per iteration and reports the jobs and the database thread's
+// CPU time per call.
+template <class Call>
+void measure(benchmark::State& state, Call call) {
+  Store& data = store(static_cast<int>(state.range(0)));
+  std::size_t jobs = 0;
+  double cpu = 0;
+  for (auto _ : state) {
+    const double before = data.db_cpu_ms();
+    jobs = call(data);
+    cpu += data.db_cpu_ms() - before;
+  }
+  state.counters["jobs"] = static_cast<double>(jobs);
+  state.counters["db_cpu_ms"] = cpu / static_cast<double>(state.iterations());
+}
+
+void BM_PendingSummaryJobs(benchmark::State& state) {
+  measure(state, [](Store& data) { return data.wait(data.database().pending_summary_jobs()).size(); });
+}
+
+void BM_DeliveryCandidates(benchmark::State& state) {
+  measure(state, [](Store& data) { return data.wait(data.database().delivery_candidates()).size(); });
+}
+
+void BM_SummaryCandidatePage(benchmark::State& state) {
+  measure(state, [](Store& data) {
+    return data.wait(data.database().summary_candidates(std::nullopt, 16)).jobs.size();
+  });
+}
+
+void BM_WholeReach(benchmark::State& state) {
+  measure(state, [](Store& data) {
+    return data.wait(data.database().call([](db::Connection& c) -> Result<std::size_t> {
+      auto reach = db::mail_visibility::reach(c);
+      if (!reach) return tovu::fail(std::move(reach.error()));
+      return reach->events.size();
+    }));
+  });
+}
+
+// The jobs a count made anew reads whole: the whole reach and the jobs
+// that list its events (changed_jobs), before each of them is projected.
+void BM_ChangedJobs(benchmark::State& state) {
+  measure(state, [](Store& data) {
+    return data.wait(data.database().call([](db::Connection& c) -> Result<std::size_t> {
+      auto reach = db::mail_visibility::reach(c);
+      if (!reach) return tovu::fail(std::move(reach.error()));
+      auto changed = db::mail_visibility::changed_jobs(c, *reach);
+      if (!changed) return tovu::fail(std::move(changed.error()));
+      return changed->size();
+    }));
+  });
+}
+
+void BM_MessageCountsFirst(benchmark::State& state) {
+  measure(state, [](Store& data) {
+    **data.database().counts_cache()->entry.lock() = std::nullopt;
+    **data.database().counts_cache()->correction.lock() = std::nullopt;
+    return static_cast<std::size_t>(data.wait(data.database().message_counts()).total);
+  });
+}
+
+void mail_counts(benchmark::internal::Benchmark* bench) {
+  bench->ArgName("mails")->Arg(0)->Arg(20'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+}  // namespace
+
+BENCHMARK(BM_PendingSummaryJobs)->Apply(mail_counts);
+BENCHMARK(BM_DeliveryCandidates)->Apply(mail_counts);
+BENCHMARK(BM_SummaryCandidatePage)->Apply(mail_counts);
+BENCHMARK(BM_WholeReach)->Apply(mail_counts);
+BENCHMARK(BM_ChangedJobs)->Apply(mail_counts);
+BENCHMARK(BM_MessageCountsFirst)->Apply(mail_counts);
