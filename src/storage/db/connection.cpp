@@ -307,7 +307,8 @@ Connection::Connection() = default;
 Connection::Connection(Connection&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)),
       cache_(std::move(other.cache_)),
-      log_(std::move(other.log_)) {}
+      log_(std::move(other.log_)),
+      uncounted_changes_(std::exchange(other.uncounted_changes_, 0)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
@@ -315,6 +316,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
     handle_ = std::exchange(other.handle_, nullptr);
     cache_ = std::move(other.cache_);
     log_ = std::move(other.log_);
+    uncounted_changes_ = std::exchange(other.uncounted_changes_, 0);
   }
   return *this;
 }
@@ -383,7 +385,9 @@ void Connection::wait_for_disk_again() {
 
 std::int64_t Connection::changes() const { return sqlite3_changes64(handle_); }
 
-std::int64_t Connection::total_changes() const { return sqlite3_total_changes64(handle_); }
+std::int64_t Connection::total_changes() const { return sqlite3_total_changes64(handle_) - uncounted_changes_; }
+
+void Connection::leave_changes_uncounted(std::int64_t before) { uncounted_changes_ += total_changes() - before; }
 
 std::string Connection::last_error() const { return sqlite3_errmsg(handle_); }
 

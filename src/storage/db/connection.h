@@ -111,8 +111,13 @@ class Connection {
   // Rows changed by the last INSERT, UPDATE or DELETE.
   std::int64_t changes() const;
   // Rows changed since the connection opened, by every statement and
-  // trigger (FTS5's commands count theirs too).
+  // trigger (FTS5's commands count theirs too), but for those of upkeep
+  // that changes nothing any reader sees (the search index's merges): what
+  // tells a reader of the store that it changed.
   std::int64_t total_changes() const;
+  // Leaves the rows changed since the reading `before` of total_changes
+  // out of it: the upkeep's.
+  void leave_changes_uncounted(std::int64_t before);
   // The engine's message for its last failure.
   std::string last_error() const;
 
@@ -153,6 +158,7 @@ class Connection {
     std::uint64_t commits = 0;
   };
   std::unique_ptr<LogState> log_;  // set by the log hook of defer_checkpoints
+  std::int64_t uncounted_changes_ = 0;
 };
 
 class Statement {

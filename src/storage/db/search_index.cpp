@@ -58,9 +58,12 @@ Result<void> create_index_tables(Connection& connection) {
 }
 
 Result<bool> merge_step(Connection& connection, std::chrono::steady_clock::time_point until) {
+  // The merges change no row a reader sees: readers that tell a change of
+  // the store by the connection's change count do not count them.
+  const std::int64_t before = connection.total_changes();
   // A merge that a power cut takes back is made again: its commit need not
   // wait for the disk.
-  return transaction(connection, CommitWait::none, [&]() -> Result<bool> {
+  auto more = transaction(connection, CommitWait::none, [&]() -> Result<bool> {
     bool merging[std::size(kMergedTables)];
     std::fill(std::begin(merging), std::end(merging), true);
     for (;;) {
@@ -80,6 +83,8 @@ Result<bool> merge_step(Connection& connection, std::chrono::steady_clock::time_
       if (std::chrono::steady_clock::now() >= until) return true;
     }
   });
+  connection.leave_changes_uncounted(before);
+  return more;
 }
 
 Result<void> drop_index_tables(Connection& connection) {

@@ -1,7 +1,5 @@
 #include "storage/db/store_stamp.h"
 
-#include <sqlite3.h>
-
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "storage/db/rows.h"
@@ -11,7 +9,7 @@ namespace tovu::storage::db {
 Result<StoreStamp> store_stamp(Connection& connection) {
   auto version = query_nullable_integer(connection, "PRAGMA data_version", {});
   if (!version) return fail(std::move(version.error()));
-  return StoreStamp{sqlite3_total_changes64(connection.raw()), version->value_or(0)};
+  return StoreStamp{connection.total_changes(), version->value_or(0)};
 }
 
 boost::asio::awaitable<Result<StoreStamp>> store_stamp(const Database& database) {

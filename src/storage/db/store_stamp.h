@@ -1,6 +1,7 @@
 // What a periodic pass compares to know whether the store changed since it
 // last read it: the one connection's change count (every row it inserted,
-// updated or deleted, triggers and rolled-back work included) and
+// updated or deleted, triggers and rolled-back work included, the search
+// index's merges left out: Connection::total_changes) and
 // `PRAGMA data_version` (moved by every commit of another connection).
 // Equal stamps mean no row was written in between; unequal stamps mean
 // something may have been.

@@ -1,7 +1,5 @@
 #include "storage/db/queries/counts.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <string>
 #include <unordered_set>
@@ -638,7 +636,7 @@ Result<MessageCounts> count_messages(Connection& connection, CountsCache& cache)
 }
 
 Result<MessageCounts> counts_in(Connection& connection, CountsCache& cache) {
-  const std::int64_t changes = sqlite3_total_changes64(connection.raw());
+  const std::int64_t changes = connection.total_changes();
   auto version = query_nullable_integer(connection, "PRAGMA data_version", {});
   if (!version) return fail(std::move(version.error()));
   const std::int64_t data_version = version->value_or(0);
