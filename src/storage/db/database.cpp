@@ -253,6 +253,8 @@ void worker_main(Startup startup) {
       log::warn("STORAGE_LOG_COPIER_UNAVAILABLE; detail=redacted");
     }
     startup.rebuilding->store(rebuilding, std::memory_order_release);
+    search::SettledIndex settled;
+    const auto settled_at_open = search::merge_step(connection, SlowCalls::Clock::now(), settled);
     startup.opened.send({});
     RequestQueue requests(std::move(startup.requests));
     SlowCalls slow;
@@ -299,14 +301,16 @@ void worker_main(Startup startup) {
       }
       slow.held(start, SlowCalls::Clock::now(), kMemoryRelease);
     };
-    // Whether the index may have segments to merge: a store from before
-    // may hold whole levels of them.
-    bool merging = true;
+    // Whether the index may have segments to merge (a store from before may
+    // hold whole levels of them): told before the first request, so that
+    // the first merge step, which finds out, does not come between a
+    // caller's first calls.
+    bool merging = !settled_at_open || *settled_at_open;
     bool merge_turn = false;  // between the rebuild's steps, a merge step is next
     SlowCalls::Clock::time_point last_merge = last_request;
     const auto merge_index = [&] {
       const auto start = SlowCalls::Clock::now();
-      auto more = search::merge_step(connection, start + kMergeStep);
+      auto more = search::merge_step(connection, start + kMergeStep, settled);
       if (!more) log::warn("SEARCH_INDEX_MERGE_FAILED; detail=redacted");
       // A failed step waits for the next write to try again.
       merging = more && *more;

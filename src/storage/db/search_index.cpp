@@ -57,7 +57,18 @@ Result<void> create_index_tables(Connection& connection) {
   return {};
 }
 
-Result<bool> merge_step(Connection& connection, std::chrono::steady_clock::time_point until) {
+Result<bool> merge_step(Connection& connection, std::chrono::steady_clock::time_point until, SettledIndex& settled) {
+  // Each table's structure record (FTS5 keeps it under rowid 10) lists its
+  // segments, and changes with them.
+  const auto structure = [&] {
+    return query_text_cached(connection,
+                             "SELECT hex((SELECT block FROM jobs_fts_data WHERE id=10)) || '/' || "
+                             "hex((SELECT block FROM jobs_fts_pairs_data WHERE id=10))",
+                             {});
+  };
+  auto seen = structure();
+  if (!seen) return fail(std::move(seen.error()));
+  if (seen->has_value() && **seen == settled.structure) return false;
   // The merges change no row a reader sees: readers that tell a change of
   // the store by the connection's change count do not count them.
   const std::int64_t before = connection.total_changes();
@@ -84,6 +95,11 @@ Result<bool> merge_step(Connection& connection, std::chrono::steady_clock::time_
     }
   });
   connection.leave_changes_uncounted(before);
+  if (more && !*more) {
+    auto left = structure();
+    if (!left) return fail(std::move(left.error()));
+    settled.structure = left->value_or(std::string());
+  }
   return more;
 }
 

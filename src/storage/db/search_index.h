@@ -89,8 +89,14 @@ Result<void> remove_job_rows(Connection& connection, std::string_view job_id);
 // or until neither has a level to merge, in one transaction; it answers
 // whether there may be more to merge. A level merges once it holds
 // usermerge (4) segments, as automerge would have; FTS5's own crisis merge
-// of a level of 16 still comes should the steps fall behind.
-Result<bool> merge_step(Connection& connection, std::chrono::steady_clock::time_point until);
+// of a level of 16 still comes should the steps fall behind. A step over
+// an index whose segments are as `settled` found them (its last step found
+// nothing to merge) answers at once, without a transaction: the write of
+// another table leaves nothing to merge.
+struct SettledIndex {
+  std::string structure;  // the tables' structure records when nothing was left to merge
+};
+Result<bool> merge_step(Connection& connection, std::chrono::steady_clock::time_point until, SettledIndex& settled);
 
 }  // namespace tovu::storage::db::search
 

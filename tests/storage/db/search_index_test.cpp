@@ -265,7 +265,9 @@ TEST_F(SearchIndexTest, SegmentsAreMergedBetweenRequests) {
   }
   EXPECT_LE(counts.first, 9);
   EXPECT_LE(counts.second, 9);
-  auto more = on_thread([](db::Connection& c) { return db::search::merge_step(c, std::chrono::steady_clock::now()); });
+  db::search::SettledIndex settled;
+  auto more = on_thread(
+      [&settled](db::Connection& c) { return db::search::merge_step(c, std::chrono::steady_clock::now(), settled); });
   ASSERT_TRUE(more) << more.error().message;
   EXPECT_FALSE(*more);
   auto sound = check();
