@@ -8,9 +8,11 @@
 // the whole mail history alone, that reach with the jobs that list its
 // events, and the first message count after a change that names every job
 // (the correction made anew, which reads those jobs whole), all of which
-// read the whole history by design. `db_cpu_ms` is the CPU time of the
-// database thread per call. Target: the waiting-job reads do not grow with
-// the mail history, and none holds the thread 100 ms.
+// read the whole history by design; and the count after a mail's analysis
+// and kind are written, which reads only the jobs of that mail.
+// `db_cpu_ms` is the CPU time of the database thread per call. Target: the
+// waiting-job reads and the count after a mail write do not grow with the
+// mail history, and none holds the thread 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -156,6 +158,33 @@ void BM_MessageCountsFirst(benchmark::State& state) {
   });
 }
 
+// A new analysis of one waiting mail and its kind written, as the mail
+// worker files them, then the count that follows, with the correction of
+// the count before it: what a tray refresh after each analysed mail costs.
+void BM_MessageCountsAfterMailWrite(benchmark::State& state) {
+  const int mails = static_cast<int>(state.range(0));
+  Store& warm = store(mails);
+  warm.wait(warm.database().message_counts());
+  const std::string key = "bench-account\nINBOX\n1\n" + std::to_string(mails);
+  int round = 0;
+  measure(state, [&key, &round](Store& data) {
+    const bool hidden = ++round % 2 == 1;
+    data.wait(data.database().call([&key, hidden](db::Connection& c) -> Result<bool> {
+      auto written = db::transaction(c, [&]() -> Result<void> {
+        if (auto ledger = db::execute(c, "UPDATE mail_ledger SET analysis_json=?2 WHERE key=?1",
+                                      {key, hidden ? "{\"again\":1}" : "{}"});
+            !ledger) {
+          return ledger;
+        }
+        if (hidden) return db::execute(c, "INSERT OR REPLACE INTO mail_visibility VALUES(?1,'promotion')", {key});
+        return db::execute(c, "DELETE FROM mail_visibility WHERE key=?1", {key});
+      });
+      if (!written) return tovu::fail(std::move(written.error()));
+      return true;
+    }));
+    return static_cast<std::size_t>(data.wait(data.database().message_counts()).total);
+  });
+}
 void mail_counts(benchmark::internal::Benchmark* bench) {
   bench->ArgName("mails")->Arg(0)->Arg(20'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
@@ -168,3 +197,4 @@ BENCHMARK(BM_SummaryCandidatePage)->Apply(mail_counts);
 BENCHMARK(BM_WholeReach)->Apply(mail_counts);
 BENCHMARK(BM_ChangedJobs)->Apply(mail_counts);
 BENCHMARK(BM_MessageCountsFirst)->Apply(mail_counts);
+BENCHMARK(BM_MessageCountsAfterMailWrite)->Apply(mail_counts);

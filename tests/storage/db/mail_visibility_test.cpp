@@ -983,9 +983,16 @@ TEST_F(MailVisibility, TheJobEventTableFollowsEveryWriterOfJobs) {
 }
 
 TEST_F(MailVisibility, TheJobEventTableIsFilledWhenAnOlderDatabaseOpens) {
-  // A database from before the table: rows written without the triggers.
+  // A database from before the table: rows written without the triggers,
+  // and without the count log's triggers of the ledger and the kinds, which
+  // came after it and read it.
   sql("DROP TRIGGER job_events_insert; DROP TRIGGER job_events_update; DROP TRIGGER "
       "job_events_delete; DROP TABLE job_events;");
+  for (const char* table : {"mail_ledger", "mail_visibility"}) {
+    for (const char* write : {"insert", "update", "delete"}) {
+      sql(std::string("DROP TRIGGER job_count_") + table + "_" + write + ";");
+    }
+  }
   put(job_of("a", {"e1", "e2"}));
   put(job_of("b", {"e2", "e2"}));
   close_database(*handle_);
@@ -1325,6 +1332,116 @@ TEST_F(MailVisibility, CountsKeptFromTheLogAgreeWithTheFullCountAfterEveryChange
       ASSERT_EQ(reopened->next_expiry, full->next_expiry) << "reopened, step " << step << ": " << change;
     }
   }
+}
+
+// A write of the ledger or of a mail's kind names in the log the jobs
+// whose projection it can change, never all of them: the count caught up
+// from the log agrees with a count of every job after each write below,
+// each of which shows or hides a job (so a job the triggers leave out
+// shows as a wrong count). A store whose triggers named all jobs has them
+// replaced at the opening.
+TEST_F(MailVisibility, CountsCaughtUpFromTheLogFollowEveryLedgerAndKindWrite) {
+  const MailMessage sale = message("Sale", "Shop <deals@shop.example>", "Big sale today");
+  const MailMessage note = message("Note", "Friend", "Hello");
+  add(Mail{"kA", ordinary(), note});
+  // Hidden by its analysis alone.
+  add(Mail{"kK", promotion(), sale});
+  sql("DELETE FROM mail_visibility WHERE key='kK'");
+  // Not analysed yet: told by its stored kind.
+  add(Mail{"kP", std::nullopt, note, std::nullopt, std::nullopt, std::nullopt, "pending"});
+  // Announced in jM, not analysed yet.
+  add(Mail{"kM", std::nullopt, std::nullopt, std::nullopt, "jM", std::nullopt, "pending"});
+  add(Mail{"kR", ordinary(), note});
+  for (const auto& [event, identity] : std::vector<std::pair<std::string, std::string>>{
+           {"eA", "kA"}, {"eC", "kC"}, {"eD", "kD"}, {"eK", "kK"}, {"eP", "kP"}}) {
+    put_event(mail_event(event, identity));
+    put(job_of("j" + event.substr(1), {event}));
+  }
+  put_event(mail_event("eN", std::nullopt, "Sale", kSenderBody));
+  put_event(mail_event("eM", std::nullopt, "Note", "发件人：Friend\nHello"));
+  put_event(other_event("eW", "webhook"));
+  put(job_of("jN", {"eN"}));
+  put(job_of("jS", {"eW", "eN"}));  // beside the notification job
+  put(job_of("jM", {"eM"}));
+  put(job_of("jR", {}, "mail_review"));
+  add(Review{review_run("run", "zh"), {"kR"}, "jR"});
+
+  const auto reanalyse = [&](const std::string& key, const Analysis& analysis, bool kind) {
+    auto done = on_thread([=](db::Connection& c) -> Result<void> {
+      const std::string text = domain::record::to_text(analysis, domain::mail_policy::analysis_table());
+      if (auto updated = db::execute(c, "UPDATE mail_ledger SET analysis_state='done',analysis_json=?2 WHERE key=?1",
+                                     {key, text});
+          !updated) {
+        return updated;
+      }
+      return kind ? visibility::remember(c, key, analysis, &note) : Result<void>();
+    });
+    ASSERT_TRUE(done) << done.error().message;
+  };
+  const struct {
+    const char* write;
+    std::function<void()> run;
+  } cases[] = {
+      {"a new mail analysed as a promotion", [&] { add(Mail{"kC", promotion(), sale}); }},
+      {"a mail analysed again as a promotion", [&] { reanalyse("kA", promotion(), true); }},
+      {"that mail analysed again as ordinary", [&] { reanalyse("kA", ordinary(), true); }},
+      {"a kind for a mail not analysed yet", [&] { sql("INSERT INTO mail_visibility VALUES('kP','promotion')"); }},
+      {"that kind taken away", [&] { sql("DELETE FROM mail_visibility WHERE key='kP'"); }},
+      {"an announced mail analysed as a promotion",
+       [&] { add(Mail{"kN", promotion(), sale, std::nullopt, "jN"}); }},
+      {"its notification job taken away", [&] { sql("UPDATE mail_ledger SET notification_job=NULL WHERE key='kN'"); }},
+      {"its notification job given back", [&] { sql("UPDATE mail_ledger SET notification_job='jN' WHERE key='kN'"); }},
+      {"a kind for an announced mail not analysed yet",
+       [&] { sql("INSERT INTO mail_visibility VALUES('kM','verification')"); }},
+      {"a kind for a review's mail", [&] { sql("INSERT INTO mail_visibility VALUES('kR','promotion')"); }},
+      {"the review mail's kind taken away", [&] { sql("DELETE FROM mail_visibility WHERE key='kR'"); }},
+      {"the review's mail analysed again as a promotion", [&] { reanalyse("kR", promotion(), false); }},
+      {"a mail's key changed away", [&] { sql("UPDATE mail_ledger SET key='kK2' WHERE key='kK'"); }},
+      {"its key changed back", [&] { sql("UPDATE mail_ledger SET key='kK' WHERE key='kK2'"); }},
+      {"a mail deleted", [&] { sql("DELETE FROM mail_ledger WHERE key='kK'"); }},
+      {"an announced mail deleted", [&] { sql("DELETE FROM mail_ledger WHERE key='kN'"); }},
+      {"a review's mail deleted", [&] { sql("DELETE FROM mail_ledger WHERE key='kR'"); }},
+  };
+  const auto recount = [&] {
+    auto counts = on_thread([](db::Connection& c) { return db::queries::recount_messages(c); });
+    EXPECT_TRUE(counts) << counts.error().message;
+    return counts ? json::write_compact(counts->to_json()) : std::string();
+  };
+  const auto kept = [&] {
+    auto counts = await(db().message_counts());
+    EXPECT_TRUE(counts) << counts.error().message;
+    return counts ? json::write_compact(counts->to_json()) : std::string();
+  };
+  const auto head = [&] { return value("SELECT COALESCE(max(seq),0) FROM job_count_log"); };
+  ASSERT_EQ(kept(), recount());
+  for (const auto& c : cases) {
+    const std::string before = recount();
+    const std::string from = head();
+    c.run();
+    EXPECT_EQ(value("SELECT count(*) FROM job_count_log WHERE job_id IS NULL AND seq>" + from), "0") << c.write;
+    const std::string after = recount();
+    EXPECT_NE(after, before) << c.write << ": the write changes no count";
+    EXPECT_EQ(kept(), after) << c.write;
+  }
+
+  // The ledger triggers as a store from before them holds them.
+  close_database(*handle_);
+  exec_file(file(),
+            "DROP TRIGGER job_count_mail_ledger_insert; CREATE TRIGGER job_count_mail_ledger_insert AFTER INSERT ON "
+            "mail_ledger BEGIN INSERT INTO job_count_log(job_id) VALUES(NULL); END; DROP TRIGGER "
+            "job_count_mail_visibility_insert; CREATE TRIGGER job_count_mail_visibility_insert AFTER INSERT ON "
+            "mail_visibility BEGIN INSERT INTO job_count_log(job_id) VALUES(NULL); END;");
+  handle_.emplace(open_database(file()));
+  ASSERT_EQ(kept(), recount());
+  const std::string before = recount();
+  const std::string from = head();
+  add(Mail{"kD", promotion(), sale});
+  EXPECT_EQ(value("SELECT count(*) FROM job_count_log WHERE job_id IS NULL AND seq>" + from), "0");
+  EXPECT_NE(recount(), before);
+  EXPECT_EQ(kept(), recount());
+  EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE type='trigger' AND (name GLOB 'job_count_mail_ledger_*' "
+                  "OR name GLOB 'job_count_mail_visibility_*') AND sql LIKE '%VALUES(NULL)%'"),
+            "0");
 }
 
 }  // namespace

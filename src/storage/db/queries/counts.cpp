@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <string_view>
 #include <utility>
@@ -39,8 +40,12 @@ constexpr std::string_view kMessageRows =
 //     events changes while a ledger row names it as its notification job;
 //   - an event names the jobs that list it, a batch member its batch, a
 //     briefing member its original job;
-//   - the ledger (except the reminder time), the mail kinds, the sources
-//     and the review tables name all jobs.
+//   - a ledger row (but for its reminder time and the other columns no
+//     projection reads) and the kind of a mail name the jobs that list an
+//     event of that mail identity, the review jobs of the runs that hold
+//     the mail, and the jobs that list an event the row's notification
+//     job lists (OLD and NEW row both);
+//   - the sources, the review tables and the language cache name all jobs.
 // The log keeps its last 4096 entries.
 constexpr std::string_view kLogTable =
     "CREATE TABLE IF NOT EXISTS job_count_log(seq INTEGER PRIMARY KEY AUTOINCREMENT,job_id TEXT);"
@@ -69,38 +74,43 @@ constexpr std::string_view kJobTriggers =
 // (The CASE reads the two lists only for a notification job: reading them
 // parses both rows.)
 
+// A trigger of the log: its name and the statement that makes it, as
+// sqlite_master keeps it (without the final ';').
+struct LogTrigger {
+  std::string name;
+  std::string sql;
+};
+
 // The three triggers of `table` that log `insert_sql`, `delete_sql` and
 // both on an update (of `columns` when given); NEW and OLD are the row.
-std::string log_triggers(std::string_view table, std::string_view insert_sql,
-                         std::string_view delete_sql, std::string_view columns = {}) {
-  std::string sql;
+void log_triggers(std::vector<LogTrigger>& out, std::string_view table, std::string_view insert_sql,
+                  std::string_view delete_sql, std::string_view columns = {}) {
   const auto trigger = [&](std::string_view name, std::string_view event, std::string_view body) {
-    sql += "CREATE TRIGGER IF NOT EXISTS job_count_";
-    sql += table;
-    sql += "_";
-    sql += name;
-    sql += " AFTER ";
+    std::string full = "job_count_";
+    full += table;
+    full += "_";
+    full += name;
+    std::string sql = "CREATE TRIGGER " + full + " AFTER ";
     sql += event;
     sql += " ON ";
     sql += table;
     sql += " BEGIN ";
     sql += body;
-    sql += " END;";
+    sql += " END";
+    out.push_back({std::move(full), std::move(sql)});
   };
   trigger("insert", "INSERT", insert_sql);
   std::string update = "UPDATE";
   if (!columns.empty()) update += std::string(" OF ") + std::string(columns);
   trigger("update", update, std::string(insert_sql) + " " + std::string(delete_sql));
   trigger("delete", "DELETE", delete_sql);
-  return sql;
 }
 
 constexpr std::string_view kAll = "INSERT INTO job_count_log(job_id) VALUES(NULL);";
 
 constexpr std::string_view kNamingAll[] = {
-    "mail_visibility",      "sources",                    "mail_reviews",
-    "mail_review_members",  "mail_review_delivery",       "mail_review_delivery_alias",
-    "mail_review_replays",  "mail_language_cache"};
+    "sources",             "mail_reviews",        "mail_review_members", "mail_review_delivery",
+    "mail_review_delivery_alias", "mail_review_replays", "mail_language_cache"};
 
 // Every table the triggers are on or read.
 constexpr std::string_view kLoggedTables[] = {
@@ -109,23 +119,85 @@ constexpr std::string_view kLoggedTables[] = {
     "mail_reviews",  "mail_review_members", "mail_review_delivery", "mail_review_delivery_alias",
     "mail_review_replays", "mail_language_cache"};
 
-std::string dependency_triggers() {
-  std::string sql;
-  sql += log_triggers(
-      "events",
-      "INSERT INTO job_count_log(job_id) SELECT job_id FROM job_events WHERE event_id=NEW.id;",
-      "INSERT INTO job_count_log(job_id) SELECT job_id FROM job_events WHERE event_id=OLD.id;");
-  sql += log_triggers("external_batch_members",
-                      "INSERT INTO job_count_log(job_id) VALUES(NEW.batch_id);",
-                      "INSERT INTO job_count_log(job_id) VALUES(OLD.batch_id);");
-  sql += log_triggers("briefing_members",
-                      "INSERT INTO job_count_log(job_id) VALUES(NEW.original_job_id);",
-                      "INSERT INTO job_count_log(job_id) VALUES(OLD.original_job_id);");
-  sql += log_triggers("mail_ledger", kAll, kAll,
-                      "key,uid,analysis_state,analysis_json,message_json,header_json,"
-                      "notification_job");
-  for (std::string_view table : kNamingAll) sql += log_triggers(table, kAll, kAll);
-  return sql;
+// The jobs whose projection reads the mail with ledger key `key` itself:
+// those that list an event of that mail identity (through the index on
+// the events' mail identities), and the review jobs of each run that holds
+// the mail.
+#define TOVU_EVENT_IDENTITY(row) \
+  "(CASE WHEN json_valid(" row "data) THEN json_extract(" row "data,'$.mail_identity') END)"
+#define TOVU_JOBS_OF_MAIL(key)                                                                                 \
+  "SELECT je.job_id FROM events e JOIN job_events je ON je.event_id=e.id WHERE " TOVU_EVENT_IDENTITY("e.")    \
+  " IS NOT NULL AND " TOVU_EVENT_IDENTITY("e.") "=" key " UNION SELECT d.job_id FROM mail_review_members m "   \
+  "JOIN mail_review_delivery d ON d.run_id=m.run_id WHERE m.key=" key " UNION SELECT a.job_id FROM "          \
+  "mail_review_members m JOIN mail_review_delivery_alias a ON a.run_id=m.run_id WHERE m.key=" key " UNION "   \
+  "SELECT r.job_id FROM mail_review_members m JOIN mail_review_replays r ON r.run_id=m.run_id WHERE m.key=" key
+// The jobs that list an event the job `job` lists: an event without a mail
+// identity finds its mail, and its kind, through the mails whose
+// notification job lists it.
+#define TOVU_JOBS_BESIDE(job) \
+  "SELECT b.job_id FROM job_events a JOIN job_events b ON b.event_id=a.event_id WHERE a.job_id=" job
+
+// What a ledger row `row` (NEW. or OLD.) can change: the jobs of its mail
+// and those beside its notification job.
+#define TOVU_LEDGER_ROW(row)                                                                               \
+  "INSERT INTO job_count_log(job_id) " TOVU_JOBS_OF_MAIL(row "key") " UNION " TOVU_JOBS_BESIDE(           \
+      row "notification_job") ";"
+// What the kind of the mail `row` can change: the same, its notification
+// job read from the ledger (a kind without a ledger row is read only by
+// its own mail identity).
+#define TOVU_KIND_ROW(row)                                                                                 \
+  "INSERT INTO job_count_log(job_id) " TOVU_JOBS_OF_MAIL(row "key") " UNION " TOVU_JOBS_BESIDE(           \
+      "(SELECT l.notification_job FROM mail_ledger l WHERE l.key=" row "key)") ";"
+
+std::vector<LogTrigger> dependency_triggers() {
+  std::vector<LogTrigger> out;
+  log_triggers(out, "events",
+               "INSERT INTO job_count_log(job_id) SELECT job_id FROM job_events WHERE event_id=NEW.id;",
+               "INSERT INTO job_count_log(job_id) SELECT job_id FROM job_events WHERE event_id=OLD.id;");
+  log_triggers(out, "external_batch_members", "INSERT INTO job_count_log(job_id) VALUES(NEW.batch_id);",
+               "INSERT INTO job_count_log(job_id) VALUES(OLD.batch_id);");
+  log_triggers(out, "briefing_members", "INSERT INTO job_count_log(job_id) VALUES(NEW.original_job_id);",
+               "INSERT INTO job_count_log(job_id) VALUES(OLD.original_job_id);");
+  log_triggers(out, "mail_ledger", TOVU_LEDGER_ROW("NEW."), TOVU_LEDGER_ROW("OLD."),
+               "key,uid,analysis_state,analysis_json,message_json,header_json,notification_job");
+  log_triggers(out, "mail_visibility", TOVU_KIND_ROW("NEW."), TOVU_KIND_ROW("OLD."));
+  for (std::string_view table : kNamingAll) log_triggers(out, table, kAll, kAll);
+  return out;
+}
+#undef TOVU_KIND_ROW
+#undef TOVU_LEDGER_ROW
+#undef TOVU_JOBS_BESIDE
+#undef TOVU_JOBS_OF_MAIL
+#undef TOVU_EVENT_IDENTITY
+
+// Makes each trigger of the log that is missing, and replaces one that an
+// earlier build made otherwise (what it logs is logged from now on; the
+// kept states do not depend on it, so nothing is filled again).
+Result<void> install_log_triggers(Connection& connection) {
+  auto stored = Statement::prepare(
+      connection, "SELECT name,sql FROM sqlite_master WHERE type='trigger' AND name LIKE 'job_count_%'");
+  if (!stored) return fail(std::move(stored.error()));
+  std::unordered_map<std::string, std::string> made;
+  for (;;) {
+    auto row = stored->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) break;
+    auto name = stored->text(0);
+    if (!name) return fail(std::move(name.error()));
+    auto sql = stored->optional_text(1);
+    if (!sql) return fail(std::move(sql.error()));
+    made.emplace(std::move(*name), sql->value_or(""));
+  }
+  stored->reset();
+  for (const LogTrigger& trigger : dependency_triggers()) {
+    const auto found = made.find(trigger.name);
+    if (found != made.end()) {
+      if (found->second == trigger.sql) continue;
+      if (auto dropped = connection.execute_batch("DROP TRIGGER " + trigger.name + ";"); !dropped) return dropped;
+    }
+    if (auto created = connection.execute_batch(trigger.sql + ";"); !created) return created;
+  }
+  return {};
 }
 
 // One message as the counters see it, or none when it is hidden.
@@ -713,7 +785,7 @@ Result<void> migrate_counts(Connection& connection) {
   auto steps = [&]() -> Result<void> {
     if (auto log = connection.execute_batch(kLogTable); !log) return log;
     if (auto jobs = connection.execute_batch(kJobTriggers); !jobs) return jobs;
-    return connection.execute_batch(dependency_triggers());
+    return install_log_triggers(connection);
   };
   if (!connection.is_autocommit()) return steps();
   return transaction(connection, steps);

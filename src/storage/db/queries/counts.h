@@ -70,7 +70,8 @@ struct MessageCounts {
 };
 
 // Schema step: job_count_log, the log of the jobs whose count may have
-// changed, and the triggers that write it (see counts.cpp).
+// changed, and the triggers that write it (see counts.cpp); a trigger an
+// earlier build made otherwise is replaced.
 Result<void> migrate_counts(Connection& connection);
 
 // Schema step: job_count_states, the counts by status and state of the
