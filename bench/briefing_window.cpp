@@ -44,14 +44,7 @@ constexpr int kWaiting = 2'500;
 
 Result<void> hold_backlog(db::Connection& c, bool timeline) {
   return db::transaction(c, [&]() -> Result<void> {
-    if (auto source = db::execute(
-            c,
-            "INSERT INTO sources(id,data) VALUES('flood','{\"revision\":1,\"id\":\"flood\",\"name\":\"Flood\","
-            "\"kind\":\"webhook\",\"enabled\":true,\"sensitivity\":\"normal\",\"summary_enabled\":true,"
-            "\"token_hint\":null,\"config\":{},\"created_at\":1770000000000}')");
-        !source) {
-      return source;
-    }
+    if (auto source = tovu::bench::add_flood_source(c); !source) return source;
     std::mt19937 random(11);
     const std::vector<std::string> vocabulary = tovu::bench::history_words(random);
     std::uniform_int_distribution<std::size_t> pick(0, vocabulary.size() - 1);

@@ -85,6 +85,15 @@ inline Result<void> keep_mails(storage::db::Connection& c, int mails, int first 
 }
 
 // The CPU time of the calling thread so far, in ms.
+// The webhook source "flood" that the waiting jobs of the benches come from.
+inline Result<void> add_flood_source(storage::db::Connection& c) {
+  return storage::db::execute(
+      c,
+      "INSERT INTO sources(id,data) VALUES('flood','{\"revision\":1,\"id\":\"flood\",\"name\":\"Flood\","
+      "\"kind\":\"webhook\",\"enabled\":true,\"sensitivity\":\"normal\",\"summary_enabled\":true,"
+      "\"token_hint\":null,\"config\":{},\"created_at\":1770000000000}')");
+}
+
 inline double thread_cpu_ms() {
   timespec now{};
   ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);

@@ -43,14 +43,7 @@ constexpr int kWaitingMails = 20;
 Result<void> hold_waiting(db::Connection& c, int mails) {
   if (auto queued = tovu::bench::keep_mails(c, kWaitingMails, mails, "queued"); !queued) return queued;
   return db::transaction(c, [&]() -> Result<void> {
-    if (auto source = db::execute(
-            c,
-            "INSERT INTO sources(id,data) VALUES('flood','{\"revision\":1,\"id\":\"flood\",\"name\":\"Flood\","
-            "\"kind\":\"webhook\",\"enabled\":true,\"sensitivity\":\"normal\",\"summary_enabled\":true,"
-            "\"token_hint\":null,\"config\":{},\"created_at\":1770000000000}')");
-        !source) {
-      return source;
-    }
+    if (auto source = tovu::bench::add_flood_source(c); !source) return source;
     for (int i = 0; i < kWaitingWebhooks; ++i) {
       const std::int64_t at = 1'770'000'000'000 + i * 1'000LL;
       auto event = tovu::bench::event_of("flood-" + std::to_string(i), "flood", "Flood", "webhook", at);
