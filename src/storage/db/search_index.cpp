@@ -83,11 +83,11 @@ Result<bool> merge_step(Connection& connection, std::chrono::steady_clock::time_
         if (!merging[i]) continue;
         // FTS5 counts a change for the command itself and more for the
         // segments it writes: two or more tell that it merged.
-        const std::int64_t before = connection.total_changes();
+        const std::int64_t changes = connection.total_changes();
         if (auto merged = execute_cached(connection, kMergeCommands[i], {kMergePages}); !merged) {
           return fail(std::move(merged.error()));
         }
-        merging[i] = connection.total_changes() - before >= 2;
+        merging[i] = connection.total_changes() - changes >= 2;
         any = any || merging[i];
       }
       if (!any) return false;
