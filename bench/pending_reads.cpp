@@ -14,8 +14,8 @@
 // written, as a review writes them per mail, which reads only the run's
 // job.
 // `db_cpu_ms` is the CPU time of the database thread per call. Target: the
-// waiting-job reads and the count after a mail write do not grow with the
-// mail history, and none holds the thread 100 ms.
+// waiting-job reads and the counts after a mail write and after a review
+// write do not grow with the mail history, and none holds the thread 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <map>

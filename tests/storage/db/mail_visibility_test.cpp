@@ -984,14 +984,17 @@ TEST_F(MailVisibility, TheJobEventTableFollowsEveryWriterOfJobs) {
 
 TEST_F(MailVisibility, TheJobEventTableIsFilledWhenAnOlderDatabaseOpens) {
   // A database from before the table: rows written without the triggers,
-  // and without the count log's triggers of the ledger and the kinds, which
-  // came after it and read it.
+  // and without the count log's triggers of the ledger, the kinds and the
+  // notification jobs, which came after it and read it.
   sql("DROP TRIGGER job_events_insert; DROP TRIGGER job_events_update; DROP TRIGGER "
       "job_events_delete; DROP TABLE job_events;");
   for (const char* table : {"mail_ledger", "mail_visibility"}) {
     for (const char* write : {"insert", "update", "delete"}) {
       sql(std::string("DROP TRIGGER job_count_") + table + "_" + write + ";");
     }
+  }
+  for (const char* write : {"replace", "insert", "update", "delete"}) {
+    sql(std::string("DROP TRIGGER job_count_notification_") + write + ";");
   }
   put(job_of("a", {"e1", "e2"}));
   put(job_of("b", {"e2", "e2"}));
