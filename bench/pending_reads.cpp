@@ -232,7 +232,10 @@ void BM_MessageCountsAfterReviewWrite(benchmark::State& state) {
   }
   warm.wait(warm.database().message_counts());
   const std::string key = "bench-account\nINBOX\n1\n" + std::to_string(mails);
-  int round = 0;
+  // The store outlives each run of the bench: whether the mail is in the
+  // run is kept with it.
+  static std::map<int, int> rounds;
+  int& round = rounds[mails];
   measure(state, [&key, &round](Store& data) {
     const bool joins = ++round % 2 == 1;
     data.wait(data.database().call([&key, joins](db::Connection& c) -> Result<bool> {
