@@ -9,19 +9,25 @@
 // events, and the first message count after a change that names every job
 // (the correction made anew, which reads those jobs whole), all of which
 // read the whole history by design; and the count after a mail's analysis
-// and kind are written, which reads only the jobs of that mail.
+// and kind are written, which reads only the jobs of that mail, and the
+// count after a review run's member and its language-cache row are
+// written, as a review writes them per mail, which reads only the run's
+// job.
 // `db_cpu_ms` is the CPU time of the database thread per call. Target: the
-// waiting-job reads and the count after a mail write do not grow with the
-// mail history, and none holds the thread 100 ms.
+// waiting-job reads and the counts after a mail write and after a review
+// write do not grow with the mail history, and none holds the thread 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
 #include "base/runtime/runtime.h"
+#include "domain/mail_review/review_run.h"
+#include "domain/record/record.h"
 #include "bench_runtime.h"
 #include "mail_history.h"
 #include "seeded_database.h"
@@ -178,6 +184,86 @@ void BM_MessageCountsAfterMailWrite(benchmark::State& state) {
     return static_cast<std::size_t>(data.wait(data.database().message_counts()).total);
   });
 }
+// A review run over the waiting mails but the first, delivered in a
+// review job; then, at each call, the first waiting mail joins the run
+// with a language-cache row of the run's language (or leaves it, its row
+// taken away), as a review files each mail it reaches, and the count that
+// follows, with the correction of the count before it.
+void BM_MessageCountsAfterReviewWrite(benchmark::State& state) {
+  const int mails = static_cast<int>(state.range(0));
+  Store& warm = store(mails);
+  static std::set<int> reviewed;
+  if (reviewed.insert(mails).second) {
+    warm.wait(warm.database().call([mails](db::Connection& c) -> Result<bool> {
+      auto made = db::transaction(c, [&]() -> Result<void> {
+        tovu::domain::mail_review::ReviewRun run;
+        run.id = "bench-review";
+        run.attempt = "attempt";
+        run.source_id = "mail";
+        run.source_name = "Mail";
+        run.from = "2024-01-01";
+        run.through = "2024-01-31";
+        run.account = "bench-account";
+        run.mailbox = "INBOX";
+        run.uid_validity = 1;
+        run.state = "running";
+        if (auto stored = db::execute_bound(
+                c, "INSERT INTO mail_reviews VALUES(?1,'mail',1,?2)",
+                {run.id, tovu::domain::record::to_text(run, tovu::domain::mail_review::review_run_table())});
+            !stored) {
+          return stored;
+        }
+        for (int i = mails + 1; i < mails + kWaitingMails; ++i) {
+          if (auto member = db::execute(c, "INSERT INTO mail_review_members VALUES('bench-review',?1)",
+                                        {"bench-account\nINBOX\n1\n" + std::to_string(i)});
+              !member) {
+            return member;
+          }
+        }
+        auto event = tovu::bench::event_of("bench-review-event", "mail", "Mail", "mail", 1'770'000'000'000);
+        auto job = tovu::bench::job_of("bench-review-job", "mail_review", "queued", event);
+        job.event_ids.clear();
+        if (auto written = db::write_job(c, job); !written) return written;
+        return db::execute(c, "INSERT INTO mail_review_delivery(run_id,job_id) VALUES('bench-review',?1)", {job.id});
+      });
+      if (!made) return tovu::fail(std::move(made.error()));
+      return true;
+    }));
+  }
+  warm.wait(warm.database().message_counts());
+  const std::string key = "bench-account\nINBOX\n1\n" + std::to_string(mails);
+  // The store outlives each run of the bench: whether the mail is in the
+  // run is kept with it.
+  static std::map<int, int> rounds;
+  int& round = rounds[mails];
+  measure(state, [&key, &round](Store& data) {
+    const bool joins = ++round % 2 == 1;
+    data.wait(data.database().call([&key, joins](db::Connection& c) -> Result<bool> {
+      auto written = db::transaction(c, [&]() -> Result<void> {
+        if (!joins) {
+          if (auto left = db::execute(c, "DELETE FROM mail_review_members WHERE run_id='bench-review' AND key=?1",
+                                      {key});
+              !left) {
+            return left;
+          }
+          return db::execute(c, "DELETE FROM mail_language_cache WHERE key=?1", {key});
+        }
+        if (auto member = db::execute(c, "INSERT INTO mail_review_members VALUES('bench-review',?1)", {key});
+            !member) {
+          return member;
+        }
+        return db::execute(c,
+                           "INSERT OR REPLACE INTO mail_language_cache(key,language,base_analysis,base_message,"
+                           "analysis_json) VALUES(?1,'zh','{}',NULL,'{}')",
+                           {key});
+      });
+      if (!written) return tovu::fail(std::move(written.error()));
+      return true;
+    }));
+    return static_cast<std::size_t>(data.wait(data.database().message_counts()).total);
+  });
+}
+
 void mail_counts(benchmark::internal::Benchmark* bench) {
   bench->ArgName("mails")->Arg(0)->Arg(20'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
@@ -191,3 +277,4 @@ BENCHMARK(BM_WholeReach)->Apply(mail_counts);
 BENCHMARK(BM_ChangedJobs)->Apply(mail_counts);
 BENCHMARK(BM_MessageCountsFirst)->Apply(mail_counts);
 BENCHMARK(BM_MessageCountsAfterMailWrite)->Apply(mail_counts);
+BENCHMARK(BM_MessageCountsAfterReviewWrite)->Apply(mail_counts);

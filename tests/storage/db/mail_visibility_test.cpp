@@ -984,14 +984,17 @@ TEST_F(MailVisibility, TheJobEventTableFollowsEveryWriterOfJobs) {
 
 TEST_F(MailVisibility, TheJobEventTableIsFilledWhenAnOlderDatabaseOpens) {
   // A database from before the table: rows written without the triggers,
-  // and without the count log's triggers of the ledger and the kinds, which
-  // came after it and read it.
+  // and without the count log's triggers of the ledger, the kinds and the
+  // notification jobs, which came after it and read it.
   sql("DROP TRIGGER job_events_insert; DROP TRIGGER job_events_update; DROP TRIGGER "
       "job_events_delete; DROP TABLE job_events;");
   for (const char* table : {"mail_ledger", "mail_visibility"}) {
     for (const char* write : {"insert", "update", "delete"}) {
       sql(std::string("DROP TRIGGER job_count_") + table + "_" + write + ";");
     }
+  }
+  for (const char* write : {"replace", "insert", "update", "delete"}) {
+    sql(std::string("DROP TRIGGER job_count_notification_") + write + ";");
   }
   put(job_of("a", {"e1", "e2"}));
   put(job_of("b", {"e2", "e2"}));
@@ -1441,6 +1444,177 @@ TEST_F(MailVisibility, CountsCaughtUpFromTheLogFollowEveryLedgerAndKindWrite) {
   EXPECT_EQ(kept(), recount());
   EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE type='trigger' AND (name GLOB 'job_count_mail_ledger_*' "
                   "OR name GLOB 'job_count_mail_visibility_*') AND sql LIKE '%VALUES(NULL)%'"),
+            "0");
+}
+
+// A write of a review run, its members, deliveries, aliases and replays,
+// of a language-cache row or of a mail's withheld codes, and a change of
+// a notification job's list of events or of its id, names in the log the
+// jobs whose projection it can change, never all of them: after each
+// write below, each of which shows or hides a job, the count caught up
+// from the log agrees with a count of every job. A store whose triggers
+// named all jobs for them (and had none on the withheld codes) has them
+// replaced at the opening.
+TEST_F(MailVisibility, CountsCaughtUpFromTheLogFollowEveryReviewAndNotificationJobWrite) {
+  const MailMessage sale = message("Sale", "Shop <deals@shop.example>", "Big sale today");
+  const MailMessage note = message("Note", "Friend", "Hello");
+  const MailMessage code = message("Your code", "Bank <no-reply@bank.example>", "Your code is 551219");
+  // Told as a code mail, but what its analysis says names a notice: shown,
+  // until its code is kept back and the review tells it as a code mail.
+  Analysis noticed = verification();
+  noticed.summary = "检测到异常登录";
+  add(Mail{"kA", ordinary(), note});
+  add(Mail{"kB", ordinary(), note});
+  add(Mail{"kH", promotion(), sale});
+  add(Mail{"kW", noticed, code});
+  // Announced in jN, found through the jobs that list its event.
+  add(Mail{"kN", promotion(), sale, std::nullopt, "jN"});
+  put(job_of("jH", {}, "mail_review"));   // run rH: only a hidden mail
+  put(job_of("jC", {}, "mail_review"));   // run rC: an ordinary mail, until its cache row
+  put(job_of("jW", {}, "mail_review"));   // run rW: the code mail
+  Job failed = job_of("jF", {}, "mail_review");  // no run yet, another status
+  failed.status = "failed";
+  put(failed);
+  put(job_of("jX", {}, "mail_review"));  // no run yet
+  add(Review{review_run("rH", "zh"), {"kH"}, "jH"});
+  add(Review{review_run("rC", "zh"), {"kB"}, "jC"});
+  add(Review{review_run("rW", "zh"), {"kW"}, "jW"});
+  put_event(mail_event("eN", std::nullopt, "Sale", kSenderBody));
+  put_event(other_event("eO", "webhook"));
+  put(job_of("jN", {"eN"}));
+  put(job_of("jT", {"eN"}));  // beside the notification job: hidden through it
+
+  // A cache row in Chinese made from the ledger's analysis and mail of `key`.
+  const auto cached = [&](const std::string& key, const std::string& analysis_json) {
+    return "INSERT INTO mail_language_cache(key,language,base_analysis,base_message,analysis_json) SELECT key,'zh',"
+           "analysis_json,message_json," + quoted(analysis_json) + " FROM mail_ledger WHERE key=" + quoted(key);
+  };
+  const std::string cached_promotion = domain::record::to_text(promotion(), domain::mail_policy::analysis_table());
+  const std::string cached_ordinary = domain::record::to_text(ordinary(), domain::mail_policy::analysis_table());
+  const std::string run_text = value("SELECT data FROM mail_reviews WHERE id='rH'");
+  const auto listing = [](const char* job, const char* events) {
+    return std::string("UPDATE jobs SET data=json_set(data,'$.event_ids',json('") + events + "')) WHERE id='" + job +
+           "'";
+  };
+  const struct {
+    const char* write;
+    std::string sql;
+  } cases[] = {
+      {"a run's only member taken away", "DELETE FROM mail_review_members WHERE run_id='rH'"},
+      {"a hidden member joins the run", "INSERT INTO mail_review_members VALUES('rH','kH')"},
+      {"an ordinary member joins the run", "INSERT INTO mail_review_members VALUES('rH','kA')"},
+      {"that member moved to another run", "UPDATE mail_review_members SET run_id='rW' WHERE run_id='rH' AND "
+                                           "key='kA'"},
+      {"it moves back", "UPDATE mail_review_members SET run_id='rH' WHERE run_id='rW' AND key='kA'"},
+      {"it leaves the run", "DELETE FROM mail_review_members WHERE run_id='rH' AND key='kA'"},
+      {"a run's record unreadable", "UPDATE mail_reviews SET data='{}' WHERE id='rH'"},
+      {"the run's record readable again", "UPDATE mail_reviews SET data=" + quoted(run_text) + " WHERE id='rH'"},
+      {"a run's delivery taken away", "DELETE FROM mail_review_delivery WHERE run_id='rH'"},
+      {"the delivery given back", "INSERT INTO mail_review_delivery(run_id,job_id) VALUES('rH','jH')"},
+      {"the delivery given to another job", "UPDATE mail_review_delivery SET job_id='jF' WHERE run_id='rH'"},
+      {"and back", "UPDATE mail_review_delivery SET job_id='jH' WHERE run_id='rH'"},
+      {"an alias of a run", "INSERT INTO mail_review_delivery_alias(run_id,job_id) VALUES('rH','jX')"},
+      {"the alias given to another job", "UPDATE mail_review_delivery_alias SET job_id='jF' WHERE run_id='rH'"},
+      {"a member joins the run of an alias", "INSERT INTO mail_review_members VALUES('rH','kA')"},
+      {"it leaves that run", "DELETE FROM mail_review_members WHERE run_id='rH' AND key='kA'"},
+      {"the alias taken away", "DELETE FROM mail_review_delivery_alias WHERE run_id='rH'"},
+      {"a replay of a run", "INSERT INTO mail_review_replays VALUES('rH','request','jX')"},
+      {"the replay given to another job", "UPDATE mail_review_replays SET job_id='jF' WHERE run_id='rH'"},
+      {"a member joins the run of a replay", "INSERT INTO mail_review_members VALUES('rH','kA')"},
+      {"a cache row presents that member as a promotion", cached("kA", cached_promotion)},
+      {"that cache row taken away", "DELETE FROM mail_language_cache WHERE key='kA'"},
+      {"the member leaves that run", "DELETE FROM mail_review_members WHERE run_id='rH' AND key='kA'"},
+      {"the replay taken away", "DELETE FROM mail_review_replays WHERE run_id='rH'"},
+      {"a cache row of the run's language presents a promotion", cached("kB", cached_promotion)},
+      {"the cache row presents an ordinary mail",
+       "UPDATE mail_language_cache SET analysis_json=" + quoted(cached_ordinary) + " WHERE key='kB'"},
+      {"and a promotion again",
+       "UPDATE mail_language_cache SET analysis_json=" + quoted(cached_promotion) + " WHERE key='kB'"},
+      {"the cache row taken away", "DELETE FROM mail_language_cache WHERE key='kB'"},
+      {"a member's code kept back", "INSERT INTO mail_withheld_codes VALUES('kW','[\"551219\"]')"},
+      {"the codes emptied", "UPDATE mail_withheld_codes SET codes='[]' WHERE key='kW'"},
+      {"its code again", "UPDATE mail_withheld_codes SET codes='[\"551219\"]' WHERE key='kW'"},
+      {"the codes taken away", "DELETE FROM mail_withheld_codes WHERE key='kW'"},
+      {"the notification job lists another event", listing("jN", "[\"eO\"]")},
+      {"it lists the event again", listing("jN", "[\"eN\"]")},
+      {"the notification job renamed",
+       "UPDATE jobs SET id='jN2',data=json_set(data,'$.id','jN2') WHERE id='jN'"},
+      {"its name given back", "UPDATE jobs SET id='jN',data=json_set(data,'$.id','jN') WHERE id='jN2'"},
+      {"the notification job deleted", "DELETE FROM jobs WHERE id='jN'"},
+      {"the notification job written again",
+       "INSERT INTO jobs(id,source_id,status,created_at,ready_at,data) SELECT 'jN',source_id,status,created_at,"
+       "ready_at,json_set(data,'$.id','jN') FROM jobs WHERE id='jT'"},
+      {"the notification job replaced by one of another event",
+       "INSERT OR REPLACE INTO jobs(id,source_id,status,created_at,ready_at,data) SELECT id,source_id,status,"
+       "created_at,ready_at,json_set(data,'$.event_ids',json('[\"eO\"]')) FROM jobs WHERE id='jN'"},
+  };
+  const auto recount = [&] {
+    auto counts = on_thread([](db::Connection& c) { return db::queries::recount_messages(c); });
+    EXPECT_TRUE(counts) << counts.error().message;
+    return counts ? json::write_compact(counts->to_json()) : std::string();
+  };
+  const auto kept = [&] {
+    auto counts = await(db().message_counts());
+    EXPECT_TRUE(counts) << counts.error().message;
+    return counts ? json::write_compact(counts->to_json()) : std::string();
+  };
+  const auto head = [&] { return value("SELECT COALESCE(max(seq),0) FROM job_count_log"); };
+  const auto all_named = [&](const std::string& from) {
+    return value("SELECT count(*) FROM job_count_log WHERE job_id IS NULL AND seq>" + from);
+  };
+  ASSERT_EQ(kept(), recount());
+  for (const auto& c : cases) {
+    const std::string before = recount();
+    const std::string from = head();
+    sql(c.sql);
+    EXPECT_EQ(all_named(from), "0") << c.write;
+    const std::string after = recount();
+    EXPECT_NE(after, before) << c.write << ": the write changes no count";
+    EXPECT_EQ(kept(), after) << c.write;
+  }
+
+  // The triggers as a store from before them holds them.
+  close_database(*handle_);
+  exec_file(file(),
+            "DROP TRIGGER job_count_mail_review_members_insert; CREATE TRIGGER job_count_mail_review_members_insert "
+            "AFTER INSERT ON mail_review_members BEGIN INSERT INTO job_count_log(job_id) VALUES(NULL); END; "
+            "DROP TRIGGER job_count_mail_language_cache_insert; CREATE TRIGGER job_count_mail_language_cache_insert "
+            "AFTER INSERT ON mail_language_cache BEGIN INSERT INTO job_count_log(job_id) VALUES(NULL); END; "
+            "DROP TRIGGER job_count_mail_withheld_codes_insert; DROP TRIGGER job_count_mail_withheld_codes_update; "
+            "DROP TRIGGER job_count_mail_withheld_codes_delete; DROP TRIGGER job_count_notification_replace; "
+            "DROP TRIGGER job_count_notification_insert; DROP TRIGGER job_count_notification_update; "
+            "DROP TRIGGER job_count_notification_delete; DROP TRIGGER job_count_update; "
+            "CREATE TRIGGER IF NOT EXISTS job_count_update AFTER UPDATE ON jobs BEGIN "
+            "INSERT INTO job_count_log(job_id) VALUES(NEW.id); "
+            "INSERT INTO job_count_log(job_id) SELECT OLD.id WHERE OLD.id IS NOT NEW.id; "
+            "INSERT INTO job_count_log(job_id) SELECT NULL WHERE CASE WHEN EXISTS(SELECT 1 FROM "
+            "mail_ledger WHERE notification_job IN (OLD.id,NEW.id)) THEN OLD.id IS NOT NEW.id OR "
+            "json_extract(OLD.data,'$.event_ids') IS NOT json_extract(NEW.data,'$.event_ids') ELSE 0 END; END;");
+  handle_.emplace(open_database(file()));
+  ASSERT_EQ(kept(), recount());
+  const struct {
+    const char* write;
+    std::string sql;
+  } reopened[] = {
+      {"an ordinary member joins a run", "INSERT INTO mail_review_members VALUES('rH','kB')"},
+      {"a cache row of the runs' language presents a promotion", cached("kB", cached_promotion)},
+      {"a member's code kept back", "INSERT INTO mail_withheld_codes VALUES('kW','[\"551219\"]')"},
+      {"the notification job lists the event again", listing("jN", "[\"eN\"]")},
+  };
+  for (const auto& c : reopened) {
+    const std::string before = recount();
+    const std::string from = head();
+    sql(c.sql);
+    EXPECT_EQ(all_named(from), "0") << "reopened: " << c.write;
+    const std::string after = recount();
+    EXPECT_NE(after, before) << "reopened: " << c.write << ": the write changes no count";
+    EXPECT_EQ(kept(), after) << "reopened: " << c.write;
+  }
+  EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE type='trigger' AND name GLOB 'job_count_*' AND "
+                  "sql LIKE '%VALUES(NULL)%' AND tbl_name<>'sources'"),
+            "0");
+  EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE type='trigger' AND name GLOB 'job_count_*' AND "
+                  "sql LIKE '%SELECT NULL%'"),
             "0");
 }
 

@@ -36,8 +36,9 @@ constexpr std::string_view kMessageRows =
 // ledger and the kinds of its mails, its external batch, its mail review
 // run and whether a briefing holds it; the mail of an event without a mail
 // identity is found through the other jobs that list the event. So:
-//   - a job written or deleted names itself, and all jobs when its list of
-//     events changes while a ledger row names it as its notification job;
+//   - a job written or deleted names itself; while a ledger row names it
+//     as its notification job, also the jobs that list an event of its old
+//     or its new list when that list or its id changes;
 //   - an event names the jobs that list it, a batch member its batch, a
 //     briefing member its original job;
 //   - a ledger row (but for its reminder time and the other columns no
@@ -45,34 +46,15 @@ constexpr std::string_view kMessageRows =
 //     event of that mail identity, the review jobs of the runs that hold
 //     the mail, and the jobs that list an event the row's notification
 //     job lists (OLD and NEW row both);
-//   - the sources, the review tables and the language cache name all jobs.
+//   - a review run and a member of it name the run's jobs, a delivery, an
+//     alias or a replay of a run its job, a language-cache row and the
+//     withheld codes of a mail the review jobs of the runs that hold it;
+//   - the sources name all jobs.
 // The log keeps its last 4096 entries.
 constexpr std::string_view kLogTable =
     "CREATE TABLE IF NOT EXISTS job_count_log(seq INTEGER PRIMARY KEY AUTOINCREMENT,job_id TEXT);"
     "CREATE TRIGGER IF NOT EXISTS job_count_log_trim AFTER INSERT ON job_count_log BEGIN "
     "DELETE FROM job_count_log WHERE seq<=NEW.seq-4096; END;";
-
-#define TOVU_EVENT_LIST(row) \
-  "(CASE WHEN json_valid(" row ".data) THEN json_extract(" row ".data,'$.event_ids') END)"
-
-constexpr std::string_view kJobTriggers =
-    "CREATE TRIGGER IF NOT EXISTS job_count_insert AFTER INSERT ON jobs BEGIN "
-    "INSERT INTO job_count_log(job_id) VALUES(NEW.id); "
-    "INSERT INTO job_count_log(job_id) SELECT NULL WHERE EXISTS(SELECT 1 FROM mail_ledger WHERE "
-    "notification_job=NEW.id); END;"
-    "CREATE TRIGGER IF NOT EXISTS job_count_update AFTER UPDATE ON jobs BEGIN "
-    "INSERT INTO job_count_log(job_id) VALUES(NEW.id); "
-    "INSERT INTO job_count_log(job_id) SELECT OLD.id WHERE OLD.id IS NOT NEW.id; "
-    "INSERT INTO job_count_log(job_id) SELECT NULL WHERE CASE WHEN EXISTS(SELECT 1 FROM "
-    "mail_ledger WHERE notification_job IN (OLD.id,NEW.id)) THEN OLD.id IS NOT NEW.id OR "
-    TOVU_EVENT_LIST("OLD") " IS NOT " TOVU_EVENT_LIST("NEW") " ELSE 0 END; END;"
-    "CREATE TRIGGER IF NOT EXISTS job_count_delete AFTER DELETE ON jobs BEGIN "
-    "INSERT INTO job_count_log(job_id) VALUES(OLD.id); "
-    "INSERT INTO job_count_log(job_id) SELECT NULL WHERE EXISTS(SELECT 1 FROM mail_ledger WHERE "
-    "notification_job=OLD.id); END;";
-#undef TOVU_EVENT_LIST
-// (The CASE reads the two lists only for a notification job: reading them
-// parses both rows.)
 
 // A trigger of the log: its name and the statement that makes it, as
 // sqlite_master keeps it (without the final ';').
@@ -108,17 +90,25 @@ void log_triggers(std::vector<LogTrigger>& out, std::string_view table, std::str
 
 constexpr std::string_view kAll = "INSERT INTO job_count_log(job_id) VALUES(NULL);";
 
-constexpr std::string_view kNamingAll[] = {
-    "sources",             "mail_reviews",        "mail_review_members", "mail_review_delivery",
-    "mail_review_delivery_alias", "mail_review_replays", "mail_language_cache"};
-
 // Every table the triggers are on or read.
 constexpr std::string_view kLoggedTables[] = {
     "jobs",          "job_events",       "mail_ledger",         "events",
     "external_batch_members", "briefing_members", "mail_visibility", "sources",
     "mail_reviews",  "mail_review_members", "mail_review_delivery", "mail_review_delivery_alias",
-    "mail_review_replays", "mail_language_cache"};
+    "mail_review_replays", "mail_language_cache", "mail_withheld_codes"};
 
+// The jobs of the review run `run`: those it was delivered in, under an
+// alias or as a replay (each by its run's key).
+#define TOVU_JOBS_OF_RUN(run)                                                                                 \
+  "SELECT job_id FROM mail_review_delivery WHERE run_id=" run " UNION SELECT job_id FROM "                    \
+  "mail_review_delivery_alias WHERE run_id=" run " UNION SELECT job_id FROM mail_review_replays WHERE run_id=" run
+// The review jobs of each run that holds the mail with ledger key `key`
+// (through the index on the members' keys).
+#define TOVU_REVIEWS_OF_MAIL(key)                                                                              \
+  "SELECT d.job_id FROM mail_review_members m JOIN mail_review_delivery d ON d.run_id=m.run_id WHERE m.key=" key \
+  " UNION SELECT a.job_id FROM mail_review_members m JOIN mail_review_delivery_alias a ON a.run_id=m.run_id "     \
+  "WHERE m.key=" key " UNION SELECT r.job_id FROM mail_review_members m JOIN mail_review_replays r ON "           \
+  "r.run_id=m.run_id WHERE m.key=" key
 // The jobs whose projection reads the mail with ledger key `key` itself:
 // those that list an event of that mail identity (through the index on
 // the events' mail identities), and the review jobs of each run that holds
@@ -127,15 +117,21 @@ constexpr std::string_view kLoggedTables[] = {
   "(CASE WHEN json_valid(" row "data) THEN json_extract(" row "data,'$.mail_identity') END)"
 #define TOVU_JOBS_OF_MAIL(key)                                                                                 \
   "SELECT je.job_id FROM events e JOIN job_events je ON je.event_id=e.id WHERE " TOVU_EVENT_IDENTITY("e.")    \
-  " IS NOT NULL AND " TOVU_EVENT_IDENTITY("e.") "=" key " UNION SELECT d.job_id FROM mail_review_members m "   \
-  "JOIN mail_review_delivery d ON d.run_id=m.run_id WHERE m.key=" key " UNION SELECT a.job_id FROM "          \
-  "mail_review_members m JOIN mail_review_delivery_alias a ON a.run_id=m.run_id WHERE m.key=" key " UNION "   \
-  "SELECT r.job_id FROM mail_review_members m JOIN mail_review_replays r ON r.run_id=m.run_id WHERE m.key=" key
+  " IS NOT NULL AND " TOVU_EVENT_IDENTITY("e.") "=" key " UNION " TOVU_REVIEWS_OF_MAIL(key)
 // The jobs that list an event the job `job` lists: an event without a mail
 // identity finds its mail, and its kind, through the mails whose
 // notification job lists it.
 #define TOVU_JOBS_BESIDE(job) \
   "SELECT b.job_id FROM job_events a JOIN job_events b ON b.event_id=a.event_id WHERE a.job_id=" job
+// The jobs that list an event of the list in the row `row` of jobs (NEW
+// or OLD), read from the row itself: job_events may already hold the list
+// the write leaves.
+#define TOVU_JOBS_BESIDE_ROW(row)                                                                        \
+  "SELECT je.job_id FROM json_each(CASE WHEN json_valid(" row ".data) THEN " row ".data ELSE '{}' END,"  \
+  "'$.event_ids') e JOIN job_events je ON je.event_id=e.value WHERE typeof(e.value)='text'"
+#define TOVU_NOTIFICATION_JOB(id) "EXISTS(SELECT 1 FROM mail_ledger WHERE notification_job=" id ")"
+#define TOVU_EVENT_LIST(row) \
+  "(CASE WHEN json_valid(" row ".data) THEN json_extract(" row ".data,'$.event_ids') END)"
 
 // What a ledger row `row` (NEW. or OLD.) can change: the jobs of its mail
 // and those beside its notification job.
@@ -149,8 +145,47 @@ constexpr std::string_view kLoggedTables[] = {
   "INSERT INTO job_count_log(job_id) " TOVU_JOBS_OF_MAIL(row "key") " UNION " TOVU_JOBS_BESIDE(           \
       "(SELECT l.notification_job FROM mail_ledger l WHERE l.key=" row "key)") ";"
 
+// The triggers on jobs. Each write names the job; the rest read the
+// ledger, and the event lists only for a notification job (reading a list
+// parses the row), so that another job's write costs nothing more. An
+// insert that replaces a notification job's row (no delete trigger runs)
+// names, before it, the jobs beside the row it replaces when the list
+// differs.
+void job_triggers(std::vector<LogTrigger>& out) {
+  const auto trigger = [&out](std::string_view name, std::string_view when, std::string_view body) {
+    std::string sql = "CREATE TRIGGER job_count_";
+    sql += name;
+    sql += " ";
+    sql += when;
+    sql += " BEGIN ";
+    sql += body;
+    sql += " END";
+    out.push_back({"job_count_" + std::string(name), std::move(sql)});
+  };
+  trigger("insert", "AFTER INSERT ON jobs", "INSERT INTO job_count_log(job_id) VALUES(NEW.id);");
+  trigger("update", "AFTER UPDATE ON jobs",
+          "INSERT INTO job_count_log(job_id) VALUES(NEW.id); "
+          "INSERT INTO job_count_log(job_id) SELECT OLD.id WHERE OLD.id IS NOT NEW.id;");
+  trigger("delete", "AFTER DELETE ON jobs", "INSERT INTO job_count_log(job_id) VALUES(OLD.id);");
+  trigger("notification_replace",
+          "BEFORE INSERT ON jobs WHEN " TOVU_NOTIFICATION_JOB("NEW.id") " AND EXISTS(SELECT 1 FROM jobs j WHERE "
+          "j.id=NEW.id AND " TOVU_EVENT_LIST("j") " IS NOT " TOVU_EVENT_LIST("NEW") ")",
+          "INSERT INTO job_count_log(job_id) " TOVU_JOBS_BESIDE("NEW.id") ";");
+  trigger("notification_insert", "AFTER INSERT ON jobs WHEN " TOVU_NOTIFICATION_JOB("NEW.id"),
+          "INSERT INTO job_count_log(job_id) " TOVU_JOBS_BESIDE_ROW("NEW") ";");
+  trigger("notification_update",
+          "AFTER UPDATE ON jobs WHEN CASE WHEN EXISTS(SELECT 1 FROM mail_ledger WHERE notification_job IN "
+          "(OLD.id,NEW.id)) THEN OLD.id IS NOT NEW.id OR " TOVU_EVENT_LIST("OLD") " IS NOT " TOVU_EVENT_LIST(
+              "NEW") " ELSE 0 END",
+          "INSERT INTO job_count_log(job_id) " TOVU_JOBS_BESIDE_ROW("OLD") " UNION " TOVU_JOBS_BESIDE_ROW(
+              "NEW") ";");
+  trigger("notification_delete", "AFTER DELETE ON jobs WHEN " TOVU_NOTIFICATION_JOB("OLD.id"),
+          "INSERT INTO job_count_log(job_id) " TOVU_JOBS_BESIDE_ROW("OLD") ";");
+}
+
 std::vector<LogTrigger> dependency_triggers() {
   std::vector<LogTrigger> out;
+  job_triggers(out);
   log_triggers(out, "events",
                "INSERT INTO job_count_log(job_id) SELECT job_id FROM job_events WHERE event_id=NEW.id;",
                "INSERT INTO job_count_log(job_id) SELECT job_id FROM job_events WHERE event_id=OLD.id;");
@@ -161,14 +196,31 @@ std::vector<LogTrigger> dependency_triggers() {
   log_triggers(out, "mail_ledger", TOVU_LEDGER_ROW("NEW."), TOVU_LEDGER_ROW("OLD."),
                "key,uid,analysis_state,analysis_json,message_json,header_json,notification_job");
   log_triggers(out, "mail_visibility", TOVU_KIND_ROW("NEW."), TOVU_KIND_ROW("OLD."));
-  for (std::string_view table : kNamingAll) log_triggers(out, table, kAll, kAll);
+  log_triggers(out, "mail_reviews", "INSERT INTO job_count_log(job_id) " TOVU_JOBS_OF_RUN("NEW.id") ";",
+               "INSERT INTO job_count_log(job_id) " TOVU_JOBS_OF_RUN("OLD.id") ";", "id,data");
+  log_triggers(out, "mail_review_members", "INSERT INTO job_count_log(job_id) " TOVU_JOBS_OF_RUN("NEW.run_id") ";",
+               "INSERT INTO job_count_log(job_id) " TOVU_JOBS_OF_RUN("OLD.run_id") ";");
+  for (std::string_view table : {"mail_review_delivery", "mail_review_delivery_alias", "mail_review_replays"}) {
+    log_triggers(out, table, "INSERT INTO job_count_log(job_id) VALUES(NEW.job_id);",
+                 "INSERT INTO job_count_log(job_id) VALUES(OLD.job_id);", "run_id,job_id");
+  }
+  for (std::string_view table : {"mail_language_cache", "mail_withheld_codes"}) {
+    log_triggers(out, table, "INSERT INTO job_count_log(job_id) " TOVU_REVIEWS_OF_MAIL("NEW.key") ";",
+                 "INSERT INTO job_count_log(job_id) " TOVU_REVIEWS_OF_MAIL("OLD.key") ";");
+  }
+  log_triggers(out, "sources", kAll, kAll);
   return out;
 }
 #undef TOVU_KIND_ROW
 #undef TOVU_LEDGER_ROW
+#undef TOVU_EVENT_LIST
+#undef TOVU_NOTIFICATION_JOB
+#undef TOVU_JOBS_BESIDE_ROW
 #undef TOVU_JOBS_BESIDE
 #undef TOVU_JOBS_OF_MAIL
 #undef TOVU_EVENT_IDENTITY
+#undef TOVU_REVIEWS_OF_MAIL
+#undef TOVU_JOBS_OF_RUN
 
 // Makes each trigger of the log that is missing, and replaces one that an
 // earlier build made otherwise (what it logs is logged from now on; the
@@ -784,7 +836,6 @@ Result<void> migrate_counts(Connection& connection) {
   }
   auto steps = [&]() -> Result<void> {
     if (auto log = connection.execute_batch(kLogTable); !log) return log;
-    if (auto jobs = connection.execute_batch(kJobTriggers); !jobs) return jobs;
     return install_log_triggers(connection);
   };
   if (!connection.is_autocommit()) return steps();
