@@ -7,7 +7,8 @@
 // with its analysed ledger row. Beside them, for comparison, the reach of
 // the whole mail history alone, that reach with the jobs that list its
 // events, and the first message count after a change that names every job
-// (the correction made anew, which reads those jobs whole), all of which
+// (the correction made anew, which reads those jobs whole, in steps of a
+// few milliseconds: its longest step is reported beside it), all of which
 // read the whole history by design; and the count after a mail's analysis
 // and kind are written, which reads only the jobs of that mail, and the
 // count after a review run's member and its language-cache row are
@@ -18,6 +19,7 @@
 // write do not grow with the mail history, and none holds the thread 100 ms.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -149,12 +151,37 @@ void BM_ChangedJobs(benchmark::State& state) {
   });
 }
 
+// The first count after a start: its correction made anew, in steps of
+// one storage call each. `db_cpu_ms` is the whole count's;
+// `longest_step_ms` the database thread's CPU time in the longest of its
+// steps, and `steps` how many it took (the same count taken a step at a
+// time, as message_counts takes them).
 void BM_MessageCountsFirst(benchmark::State& state) {
-  measure(state, [](Store& data) {
+  const auto forget = [](Store& data) {
     **data.database().counts_cache()->entry.lock() = std::nullopt;
     **data.database().counts_cache()->correction.lock() = std::nullopt;
+  };
+  measure(state, [&forget](Store& data) {
+    forget(data);
     return static_cast<std::size_t>(data.wait(data.database().message_counts()).total);
   });
+  Store& data = store(static_cast<int>(state.range(0)));
+  forget(data);
+  double longest = 0;
+  int steps = 0;
+  for (bool counted = false; !counted; ++steps) {
+    auto work = [cache = data.database().counts_cache()](db::Connection& c) -> Result<std::pair<bool, double>> {
+      const double before = tovu::bench::thread_cpu_ms();
+      auto answer = db::queries::message_counts_step(c, *cache);
+      if (!answer) return tovu::fail(std::move(answer.error()));
+      return std::pair(answer->has_value(), tovu::bench::thread_cpu_ms() - before);
+    };
+    const auto [done, cpu] = data.wait(data.database().read(std::move(work)));
+    counted = done;
+    longest = std::max(longest, cpu);
+  }
+  state.counters["longest_step_ms"] = longest;
+  state.counters["steps"] = steps;
 }
 
 // A new analysis of one waiting mail and its kind written, as the mail

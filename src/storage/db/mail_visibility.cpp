@@ -658,7 +658,6 @@ Result<Reach> reach_of(Connection& connection, const std::vector<std::string>& e
   }
   return found;
 }
-#undef TOVU_EVENT_IDENTITY
 
 Result<Reach> reach_of_jobs(Connection& connection, const std::vector<Job>& jobs) {
   std::unordered_set<std::string> seen;
@@ -692,6 +691,112 @@ Result<std::unordered_set<std::string>> changed_jobs(Connection& connection, con
   }
   return changed;
 }
+
+Result<std::vector<std::string>> changed_jobs_piece(Connection& connection, ChangedCursor& cursor,
+                                                    std::size_t limit) {
+  using Part = ChangedCursor::Part;
+  std::vector<std::string> jobs;
+  const auto add = [&jobs](const Statement& row) -> Result<void> {
+    auto id = row.text(0);
+    if (!id) return fail(std::move(id.error()));
+    jobs.push_back(std::move(*id));
+    return {};
+  };
+  // The jobs that list an event of the mail identity `key`, and those
+  // beside the job `notification_job` (the two halves of reach).
+  const auto of_mail = [&](const std::string& key) -> Result<void> {
+    return each_row(connection,
+                    "SELECT je.job_id FROM events e JOIN job_events je ON je.event_id=e.id WHERE "
+                    TOVU_EVENT_IDENTITY("e.") " IS NOT NULL AND " TOVU_EVENT_IDENTITY("e.") "=?1",
+                    {key}, add);
+  };
+  const auto beside = [&](const std::string& notification_job) -> Result<void> {
+    return each_row(connection,
+                    "SELECT b.job_id FROM job_events a JOIN job_events b ON b.event_id=a.event_id WHERE "
+                    "a.job_id=?1",
+                    {notification_job}, add);
+  };
+  const std::string limit_text = std::to_string(limit);
+  while (cursor.part != Part::done && jobs.empty()) {
+    // Keys and ids are texts: the first piece starts at the least one.
+    const std::string after = cursor.after.value_or("");
+    const bool first = !cursor.after;
+    std::size_t rows = 0;
+    if (cursor.part == Part::ledger) {
+      struct Mail {
+        std::optional<std::string> analysed;  // its key when analysed
+        std::optional<std::string> notification_job;
+      };
+      std::vector<Mail> mails;
+      auto read = each_row(
+          connection,
+          first ? "SELECT key,analysis_state='done' AND analysis_json IS NOT NULL,notification_job FROM "
+                  "mail_ledger WHERE key>=?2 ORDER BY key LIMIT ?1"
+                : "SELECT key,analysis_state='done' AND analysis_json IS NOT NULL,notification_job FROM "
+                  "mail_ledger WHERE key>?2 ORDER BY key LIMIT ?1",
+          {limit_text, after},
+          [&](const Statement& row) -> Result<void> {
+            ++rows;
+            auto key = row.text(0);
+            if (!key) return fail(std::move(key.error()));
+            auto analysed = row.boolean(1);
+            if (!analysed) return fail(std::move(analysed.error()));
+            auto notification = row.optional_text(2);
+            if (!notification) return fail(std::move(notification.error()));
+            cursor.after = *key;
+            Mail mail;
+            if (*analysed) mail.analysed = std::move(*key);
+            mail.notification_job = std::move(*notification);
+            if (mail.analysed || mail.notification_job) mails.push_back(std::move(mail));
+            return {};
+          });
+      if (!read) return fail(std::move(read.error()));
+      for (const Mail& mail : mails) {
+        if (mail.analysed) {
+          if (auto own = of_mail(*mail.analysed); !own) return fail(std::move(own.error()));
+        }
+        if (mail.notification_job) {
+          if (auto near = beside(*mail.notification_job); !near) return fail(std::move(near.error()));
+        }
+      }
+    } else {
+      std::vector<std::string> keys;
+      const bool kinds = cursor.part == Part::kinds;
+      auto read = each_row(
+          connection,
+          kinds ? (first ? "SELECT key FROM mail_visibility WHERE key>=?2 ORDER BY key LIMIT ?1"
+                         : "SELECT key FROM mail_visibility WHERE key>?2 ORDER BY key LIMIT ?1")
+                : (first ? "SELECT id FROM jobs INDEXED BY jobs_kind_handled WHERE job_kind IN "
+                           "('mail_review','webhook_batch') AND id>=?2 ORDER BY id LIMIT ?1"
+                         : "SELECT id FROM jobs INDEXED BY jobs_kind_handled WHERE job_kind IN "
+                           "('mail_review','webhook_batch') AND id>?2 ORDER BY id LIMIT ?1"),
+          {limit_text, after},
+          [&](const Statement& row) -> Result<void> {
+            ++rows;
+            auto key = row.text(0);
+            if (!key) return fail(std::move(key.error()));
+            cursor.after = *key;
+            keys.push_back(std::move(*key));
+            return {};
+          });
+      if (!read) return fail(std::move(read.error()));
+      for (std::string& key : keys) {
+        if (!kinds) {
+          jobs.push_back(std::move(key));
+        } else if (auto own = of_mail(key); !own) {
+          return fail(std::move(own.error()));
+        }
+      }
+    }
+    if (rows < limit) {
+      cursor.part = cursor.part == Part::ledger ? Part::kinds : cursor.part == Part::kinds ? Part::jobs : Part::done;
+      cursor.after.reset();
+    }
+    if (rows > 0) break;  // a piece read, even one without jobs
+  }
+  return jobs;
+}
+#undef TOVU_EVENT_IDENTITY
 
 Result<std::optional<Job>> project(Connection& connection, const Job& stored) {
   return project_with(connection, stored, nullptr);

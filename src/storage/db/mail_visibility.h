@@ -132,6 +132,24 @@ Result<Reach> reach_of_jobs(Connection& connection, const std::vector<domain::mo
 // list an event the reach holds.
 Result<std::unordered_set<std::string>> changed_jobs(Connection& connection, const Reach& reach);
 
+// Where a walk of changed_jobs in pieces stands: the part it reads (the
+// ledger rows by key: the jobs that list an event of an analysed row's
+// mail identity, and those beside its notification job; the stored kinds
+// by key: the jobs that list an event of that mail identity; the review
+// jobs and webhook batches by id) and the last key or id read there.
+struct ChangedCursor {
+  enum class Part { ledger, kinds, jobs, done };
+  Part part = Part::ledger;
+  std::optional<std::string> after;
+};
+// The jobs of the next up to `limit` rows of the walk after `cursor`, which
+// it advances (to Part::done once walked): each call a few index lookups a
+// row, however long the history. Walked from the start to the end with no
+// write between, the pieces together hold exactly what changed_jobs holds
+// with the whole reach (a job may come in several pieces).
+Result<std::vector<std::string>> changed_jobs_piece(Connection& connection, ChangedCursor& cursor,
+                                                    std::size_t limit);
+
 // The job as it is to be shown and played, or none when all its mail is
 // hidden. Every job first takes its external batch's earlier expiry (a
 // webhook batch that is no replay) and expires when stopped past its

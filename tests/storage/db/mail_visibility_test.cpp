@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1182,6 +1183,38 @@ TEST_F(MailVisibility, CountsKeptFromTheLogAgreeWithTheFullCountAfterEveryChange
     });
   };
 
+  // The jobs of the mail history read in pieces of each size below, from
+  // the start to the end, against those of the whole reach: the first
+  // size whose walk holds other jobs, with the jobs of both.
+  const auto pieces_disagree = [&]() {
+    return on_thread([](db::Connection& c) -> Result<std::string> {
+      auto reach = visibility::reach(c);
+      if (!reach) return fail(std::move(reach.error()));
+      auto changed = visibility::changed_jobs(c, *reach);
+      if (!changed) return fail(std::move(changed.error()));
+      const std::set<std::string> whole(changed->begin(), changed->end());
+      const auto listed = [](const std::set<std::string>& jobs) {
+        std::string out;
+        for (const auto& id : jobs) out += " " + id;
+        return out;
+      };
+      for (const std::size_t limit : {1, 2, 5, 64}) {
+        visibility::ChangedCursor cursor;
+        std::set<std::string> walked;
+        for (int pieces = 0; cursor.part != visibility::ChangedCursor::Part::done; ++pieces) {
+          if (pieces > 10'000) return "pieces of " + std::to_string(limit) + ": no end";
+          auto piece = visibility::changed_jobs_piece(c, cursor, limit);
+          if (!piece) return fail(std::move(piece.error()));
+          walked.insert(piece->begin(), piece->end());
+        }
+        if (walked != whole) {
+          return "pieces of " + std::to_string(limit) + ":" + listed(walked) + "; whole:" + listed(whole);
+        }
+      }
+      return std::string();
+    });
+  };
+
   // Mail decisions come and go beside the walk (their own sequence, so
   // the walk's changes stay as they were).
   std::mt19937 deciding(31);
@@ -1295,6 +1328,9 @@ TEST_F(MailVisibility, CountsKeptFromTheLogAgreeWithTheFullCountAfterEveryChange
     auto disagrees = reach_disagrees();
     ASSERT_TRUE(disagrees) << change << ": " << disagrees.error().message;
     ASSERT_EQ(*disagrees, "") << "step " << step << ": " << change;
+    auto pieces = pieces_disagree();
+    ASSERT_TRUE(pieces) << change << ": " << pieces.error().message;
+    ASSERT_EQ(*pieces, "") << "step " << step << ": " << change;
     if (deciding() % 3 == 0) {
       const std::string key = "k" + std::to_string(deciding() % 4);
       if (deciding() % 2) {
@@ -1616,6 +1652,174 @@ TEST_F(MailVisibility, CountsCaughtUpFromTheLogFollowEveryReviewAndNotificationJ
   EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE type='trigger' AND name GLOB 'job_count_*' AND "
                   "sql LIKE '%SELECT NULL%'"),
             "0");
+}
+
+// A message count whose correction is made anew in steps (one storage call
+// each, one job a step here) agrees with a count of every job, whatever is
+// written between two steps: each write below lands after each step of the
+// walk in turn, done and undone by turns, with the walk of the mail
+// history in pieces and with the walk of every job (a projection that
+// cannot tell which jobs it may change). The walk is caught up from the
+// log at its end, and begins again when the log names all jobs or no
+// longer reaches back to its start.
+TEST_F(MailVisibility, ACountMadeInStepsAgreesWithTheFullCountWhateverIsWrittenBetweenTheSteps) {
+  const MailMessage sale = message("Sale", "Shop <deals@shop.example>", "Big sale today");
+  const MailMessage note = message("Note", "Friend", "Hello");
+  add(Mail{"kA", ordinary(), note});
+  add(Mail{"kK", promotion(), sale});
+  add(Mail{"kN", promotion(), sale, std::nullopt, "jN"});
+  add(Mail{"kP", std::nullopt, note, std::nullopt, std::nullopt, "promotion", "pending"});
+  add(Mail{"kQ", std::nullopt, note, std::nullopt, std::nullopt, std::nullopt, "pending"});
+  add(Mail{"kR", ordinary(), note});
+  for (const auto& [event, identity] : std::vector<std::pair<std::string, std::string>>{
+           {"eA", "kA"}, {"eK", "kK"}, {"eP", "kP"}, {"eQ", "kQ"}}) {
+    put_event(mail_event(event, identity));
+    put(job_of("j" + event.substr(1), {event}));
+  }
+  put_event(mail_event("eN", std::nullopt, "Sale", kSenderBody));
+  put_event(other_event("eW", "webhook"));
+  put(job_of("jN", {"eN"}));
+  put(job_of("jS", {"eW", "eN"}));  // beside the notification job
+  put(job_of("jR", {}, "mail_review"));
+  add(Review{review_run("run", "zh"), {"kR"}, "jR"});
+  for (int i = 0; i < 6; ++i) put(job_of("jW" + std::to_string(i), {"eW"}));
+
+  const auto cache = db().counts_cache();
+  cache->step_budget_us = 0;
+  const auto forget = [&] {
+    **cache->entry.lock() = std::nullopt;
+    **cache->correction.lock() = std::nullopt;
+    **cache->builds.lock() = db::queries::CountsBuilds{};
+  };
+  const auto step = [&] {
+    return on_thread([cache](db::Connection& c) { return db::queries::message_counts_step(c, *cache); });
+  };
+  const auto text = [](const db::queries::MessageCounts& counts) {
+    return json::write_compact(counts.to_json()) + " pending " + std::to_string(counts.pending) + " expiry " +
+           std::to_string(counts.next_expiry.value_or(-1));
+  };
+  const auto recount = [&] {
+    auto counts = on_thread([](db::Connection& c) { return db::queries::recount_messages(c); });
+    EXPECT_TRUE(counts) << counts.error().message;
+    return counts ? text(*counts) : std::string();
+  };
+  // The steps up to the counts; none when one fails or they do not end.
+  const auto finish = [&](int& steps) -> std::optional<std::string> {
+    for (;;) {
+      auto answer = step();
+      EXPECT_TRUE(answer) << answer.error().message;
+      if (!answer || ++steps > 100'000) return std::nullopt;
+      if (*answer) return text(**answer);
+    }
+  };
+  const auto job_write = [&](const std::string& id, const std::string& event) {
+    return [=, this](bool done) {
+      if (done) {
+        put(job_of(id, {event}));
+      } else {
+        sql("DELETE FROM jobs WHERE id=" + quoted(id));
+      }
+    };
+  };
+  const auto sql_write = [&](const std::string& done, const std::string& undone) {
+    return [=, this](bool first) { sql(first ? done : undone); };
+  };
+  const std::string kTrimmed =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<4100) INSERT INTO "
+      "job_count_log(job_id) SELECT 'jA' FROM n";
+  const struct {
+    const char* write;
+    std::function<void(bool)> run;
+  } cases[] = {
+      {"a job of a hidden mail added", job_write("jK2", "eK")},
+      {"a job added that comes first", job_write("a0", "eK")},
+      {"a job added that comes last", job_write("zz", "eN")},
+      {"a shown mail hidden", sql_write("INSERT INTO mail_visibility VALUES('kQ','promotion')",
+                                        "DELETE FROM mail_visibility WHERE key='kQ'")},
+      {"a hidden mail shown", sql_write("DELETE FROM mail_visibility WHERE key='kP'",
+                                        "INSERT INTO mail_visibility VALUES('kP','promotion')")},
+      {"a hidden job deleted",
+       [&](bool done) {
+         if (done) {
+           sql("DELETE FROM jobs WHERE id='jK'");
+         } else {
+           put(job_of("jK", {"eK"}));
+         }
+       }},
+      {"a hidden job handled",
+       sql_write("UPDATE jobs SET data=json_set(data,'$.handled',json('true')) WHERE id='jK'",
+                 "UPDATE jobs SET data=json_set(data,'$.handled',json('false')) WHERE id='jK'")},
+      {"another connection fails a hidden job",
+       [&](bool done) {
+         auto other = raw_connection(file());
+         exec(other, std::string("UPDATE jobs SET data=json_set(data,'$.status','") + (done ? "failed" : "queued") +
+                         "') WHERE id='jK'");
+       }},
+      {"a notification job taken away", sql_write("UPDATE mail_ledger SET notification_job=NULL WHERE key='kN'",
+                                                  "UPDATE mail_ledger SET notification_job='jN' WHERE key='kN'")},
+      {"a review's mail hidden", sql_write("INSERT INTO mail_visibility VALUES('kR','promotion')",
+                                           "DELETE FROM mail_visibility WHERE key='kR'")},
+      {"an entry naming all jobs", sql_write("INSERT INTO job_count_log(job_id) VALUES(NULL)",
+                                             "INSERT INTO job_count_log(job_id) VALUES(NULL)")},
+      {"the log trimmed past the walk's start", sql_write(kTrimmed, kTrimmed)},
+  };
+  struct Restore {
+    ~Restore() { db::queries::set_visibility(nullptr); }
+  } restore;
+  for (const bool pieces : {true, false}) {
+    SCOPED_TRACE(pieces ? "the mail history in pieces" : "every job");
+    if (!pieces) {
+      auto every = std::make_shared<db::queries::Visibility>(db::queries::mail_visibility_functions());
+      every->project_reached = nullptr;
+      db::queries::set_visibility(std::move(every));
+    }
+    // Without a write, a step a job: the counts of every job.
+    forget();
+    int steps = 0;
+    ASSERT_EQ(finish(steps), recount());
+    EXPECT_GE(steps, pieces ? 6 : 12);  // a step for each job it settles
+    for (const auto& c : cases) {
+      for (int at = 0; at <= steps; ++at) {
+        forget();
+        int taken = 0;
+        for (; taken < at; ++taken) {
+          auto answer = step();
+          ASSERT_TRUE(answer) << c.write << ": " << answer.error().message;
+          if (*answer) break;
+        }
+        c.run(at % 2 == 0);
+        const std::string expected = recount();
+        int more = 0;
+        EXPECT_EQ(finish(more), expected) << c.write << " after step " << taken;
+      }
+    }
+  }
+}
+
+// A log that names all jobs between every two steps still gets its count:
+// after a few walks that could not be caught up, the correction is made in
+// one call.
+TEST_F(MailVisibility, ACountWhoseWalksAreNeverCaughtUpIsMadeInOneCall) {
+  add(Mail{"kK", promotion(), message("Sale", "Shop <deals@shop.example>", "Big sale today")});
+  put_event(mail_event("eK", "kK"));
+  for (int i = 0; i < 5; ++i) put(job_of("jK" + std::to_string(i), {"eK"}));
+  put(job_of("jW", {}));
+  const auto cache = db().counts_cache();
+  cache->step_budget_us = 0;
+  **cache->entry.lock() = std::nullopt;
+  **cache->correction.lock() = std::nullopt;
+  auto expected = on_thread([](db::Connection& c) { return db::queries::recount_messages(c); });
+  ASSERT_TRUE(expected) << expected.error().message;
+  std::optional<db::queries::MessageCounts> counted;
+  for (int steps = 0; !counted; ++steps) {
+    ASSERT_LT(steps, 1000);
+    sql("INSERT INTO job_count_log(job_id) VALUES(NULL)");
+    auto answer = on_thread([cache](db::Connection& c) { return db::queries::message_counts_step(c, *cache); });
+    ASSERT_TRUE(answer) << answer.error().message;
+    counted = *answer;
+  }
+  EXPECT_EQ(json::write_compact(counted->to_json()), json::write_compact(expected->to_json()));
+  EXPECT_EQ(counted->pending, expected->pending);
 }
 
 }  // namespace

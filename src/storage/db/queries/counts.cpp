@@ -1,6 +1,7 @@
 #include "storage/db/queries/counts.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -604,9 +605,138 @@ Result<bool> catch_up(Connection& connection, CountsCorrection& correction) {
   return true;
 }
 
+// A build makes the correction anew after this many builds in a row could
+// not be caught up, in one call.
+constexpr int kBuildsBeforeOneCall = 3;
+// The rows of job_count_fields a piece of a build reads.
+constexpr std::size_t kRowsPiece = 64;
+
+// The ids of the next rows of job_count_fields after the build's
+// `rows_after` (the untyped ones only, when the projection tells which jobs
+// it may change), to be settled; Stage::walked after the last.
+Result<void> next_rows(Connection& connection, CountsBuild& build) {
+  const bool untyped = build.projection->project_reached && build.projection->changed_piece;
+  const bool first = !build.rows_after;
+  const char* sql = untyped ? (first ? "SELECT id FROM job_count_fields INDEXED BY job_count_untyped WHERE typed<>1 "
+                                       "AND id>=?1 ORDER BY id LIMIT ?2"
+                                     : "SELECT id FROM job_count_fields INDEXED BY job_count_untyped WHERE typed<>1 "
+                                       "AND id>?1 ORDER BY id LIMIT ?2")
+                            : (first ? "SELECT id FROM job_count_fields WHERE id>=?1 ORDER BY id LIMIT ?2"
+                                     : "SELECT id FROM job_count_fields WHERE id>?1 ORDER BY id LIMIT ?2");
+  auto statement = connection.cached(sql);
+  if (!statement) return fail(std::move(statement.error()));
+  Statement& rows = **statement;
+  auto read = [&]() -> Result<void> {
+    if (auto bound = rows.bind_text(1, build.rows_after.value_or("")); !bound) return bound;
+    if (auto bound = rows.bind_int(2, static_cast<std::int64_t>(kRowsPiece)); !bound) return bound;
+    std::size_t count = 0;
+    for (;;) {
+      auto row = rows.step();
+      if (!row) return fail(std::move(row.error()));
+      if (!*row) break;
+      auto id = rows.text(0);
+      if (!id) return fail(std::move(id.error()));
+      build.rows_after = *id;
+      build.waiting.push_back(std::move(*id));
+      ++count;
+    }
+    if (count < kRowsPiece) build.stage = CountsBuild::Stage::walked;
+    return {};
+  };
+  auto out = read();
+  rows.reset();
+  return out;
+}
+
+// Takes the build on for about `budget` (checked between jobs, at least one
+// job or piece a step): true once it has settled every job of its walk.
+Result<bool> advance(Connection& connection, CountsBuild& build, std::chrono::microseconds budget) {
+  const auto deadline = std::chrono::steady_clock::now() + budget;
+  for (;;) {
+    while (!build.waiting.empty()) {
+      std::string id = std::move(build.waiting.front());
+      build.waiting.pop_front();
+      if (!build.settled.insert(id).second) continue;
+      if (auto settled = settle(connection, build.projection->project, id, build.correction); !settled) {
+        return fail(std::move(settled.error()));
+      }
+      if (std::chrono::steady_clock::now() >= deadline) {
+        return build.waiting.empty() && build.stage == CountsBuild::Stage::walked;
+      }
+    }
+    if (build.stage == CountsBuild::Stage::walked) return true;
+    if (build.stage == CountsBuild::Stage::changed) {
+      auto piece = build.projection->changed_piece(connection, build.changed);
+      if (!piece) return fail(std::move(piece.error()));
+      for (std::string& id : *piece) build.waiting.push_back(std::move(id));
+      if (build.changed.part == mail_visibility::ChangedCursor::Part::done) build.stage = CountsBuild::Stage::rows;
+    } else if (auto rows = next_rows(connection, build); !rows) {
+      return fail(std::move(rows.error()));
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+  }
+}
+
+// One step of the correction made anew by `visible`: started when none is
+// under way with that projection, taken on, and once walked caught up from
+// the log since its start (none: not yet, or it could not be and starts
+// again at the next step). After kBuildsBeforeOneCall builds in a row that
+// could not be caught up, made in one call.
+Result<std::optional<CountsCorrection>> build_step(Connection& connection, CountsBuilds& builds,
+                                                   std::shared_ptr<const Visibility> visible,
+                                                   std::chrono::microseconds budget) {
+  if (builds.failed >= kBuildsBeforeOneCall) {
+    if (!builds.warned) {
+      log::warn("MESSAGE_COUNTS_MADE_IN_ONE_CALL; detail=the log named all jobs or was trimmed during "
+                "every build of the correction");
+      builds.warned = true;
+    }
+    builds.failed = 0;
+    builds.build.reset();
+    auto head = log_head(connection);
+    if (!head) return fail(std::move(head.error()));
+    auto full = full_correction(connection, std::move(visible), *head);
+    if (!full) return fail(std::move(full.error()));
+    return std::optional<CountsCorrection>(std::move(*full));
+  }
+  if (!builds.build || builds.build->projection != visible) {
+    auto head = log_head(connection);
+    if (!head) return fail(std::move(head.error()));
+    CountsBuild build;
+    build.seq = *head;
+    build.stage = visible->project_reached && visible->changed_piece ? CountsBuild::Stage::changed
+                                                                      : CountsBuild::Stage::rows;
+    build.projection = std::move(visible);
+    builds.build = std::move(build);
+  }
+  auto walked = advance(connection, *builds.build, budget);
+  if (!walked) {
+    builds.build.reset();
+    return fail(std::move(walked.error()));
+  }
+  if (!*walked) return std::optional<CountsCorrection>();
+  CountsCorrection made = std::move(builds.build->correction);
+  made.seq = builds.build->seq;
+  made.projection = std::move(builds.build->projection);
+  builds.build.reset();
+  // Whatever was written since the build began is in the log, each job
+  // whose projection or kept row the write can change (the triggers write
+  // it in the writer's transaction); a job the walk settled before such a
+  // write, or missed as it moved behind the walk, is settled again here.
+  auto caught = catch_up(connection, made);
+  if (!caught) return fail(std::move(caught.error()));
+  if (!*caught) {
+    ++builds.failed;
+    return std::optional<CountsCorrection>();
+  }
+  builds.failed = 0;
+  return std::optional<CountsCorrection>(std::move(made));
+}
+
 // The correction brought up to date: caught up from the log when it is
-// current and made by the same projection, else made anew.
-Result<const CountsCorrection*> current_correction(Connection& connection,
+// current and made by the same projection, else made anew in steps (none
+// until the last one).
+Result<const CountsCorrection*> current_correction(Connection& connection, CountsCache& cache,
                                                    std::optional<CountsCorrection>& correction) {
   auto visible = visibility();
   if (correction && correction->projection == visible) {
@@ -618,11 +748,13 @@ Result<const CountsCorrection*> current_correction(Connection& connection,
     if (*caught) return &*correction;
   }
   correction.reset();
-  auto head = log_head(connection);
-  if (!head) return fail(std::move(head.error()));
-  auto full = full_correction(connection, std::move(visible), *head);
-  if (!full) return fail(std::move(full.error()));
-  correction = std::move(*full);
+  auto builds = cache.builds.lock("Message counts unavailable");
+  if (!builds) return fail(std::move(builds.error()));
+  auto made = build_step(connection, **builds, std::move(visible),
+                         std::chrono::microseconds(cache.step_budget_us.load()));
+  if (!made) return fail(std::move(made.error()));
+  if (!*made) return static_cast<const CountsCorrection*>(nullptr);
+  correction = std::move(**made);
   return &*correction;
 }
 
@@ -728,7 +860,8 @@ Result<bool> kept_states(Connection& connection) {
   return true;
 }
 
-Result<MessageCounts> count_messages(Connection& connection, CountsCache& cache) {
+// The counts, or none while the correction is being made anew.
+Result<std::optional<MessageCounts>> count_messages(Connection& connection, CountsCache& cache) {
   auto agents = query_nullable_integer(
       connection, "SELECT count(*) FROM agent_activity WHERE pending=1", {});
   if (!agents) return fail(std::move(agents.error()));
@@ -740,8 +873,9 @@ Result<MessageCounts> count_messages(Connection& connection, CountsCache& cache)
   if (*kept) {
     auto held = cache.correction.lock("Message counts unavailable");
     if (!held) return fail(std::move(held.error()));
-    auto correction = current_correction(connection, **held);
+    auto correction = current_correction(connection, cache, **held);
     if (!correction) return fail(std::move(correction.error()));
+    if (!*correction) return std::optional<MessageCounts>();
     auto summed = count_kept(connection, **correction, now);
     if (!summed) return fail(std::move(summed.error()));
     counts = std::move(*summed);
@@ -756,10 +890,12 @@ Result<MessageCounts> count_messages(Connection& connection, CountsCache& cache)
     counts = std::move(*every);
   }
   counts->agent_pending = agent_pending;
-  return std::move(*counts);
+  return counts;
 }
 
-Result<MessageCounts> counts_in(Connection& connection, CountsCache& cache) {
+}  // namespace
+
+Result<std::optional<MessageCounts>> message_counts_step(Connection& connection, CountsCache& cache) {
   const std::int64_t changes = connection.total_changes();
   auto version = query_nullable_integer(connection, "PRAGMA data_version", {});
   if (!version) return fail(std::move(version.error()));
@@ -774,13 +910,12 @@ Result<MessageCounts> counts_in(Connection& connection, CountsCache& cache) {
     }
   }
   auto counts = count_messages(connection, cache);
-  if (!counts) return counts;
+  if (!counts || !*counts) return counts;
   auto held = cache.entry.lock("Message counts unavailable");
   if (!held) return fail(std::move(held.error()));
-  **held = CountsEntry{changes, data_version, *counts};
+  **held = CountsEntry{changes, data_version, **counts};
   return counts;
 }
-}  // namespace
 
 CountedJob CountedJob::of(const Job& job) {
   return CountedJob{job.handled, job.archived, job.status, job.expires_at};
@@ -932,11 +1067,17 @@ Result<void> migrate_count_fields(Connection& connection) {
 
 namespace tovu::storage::db {
 
+// Each step a storage call of its own; the steps of callers awaiting at
+// once take on the one build of the cache.
 boost::asio::awaitable<Result<queries::MessageCounts>> Database::message_counts() const {
-  auto work = [cache = counts_cache_](Connection& connection) {
-    return queries::counts_in(connection, *cache);
-  };
-  co_return co_await read(std::move(work));
+  for (;;) {
+    auto work = [cache = counts_cache_](Connection& connection) {
+      return queries::message_counts_step(connection, *cache);
+    };
+    auto step = co_await read(std::move(work));
+    if (!step) co_return fail(std::move(step.error()));
+    if (*step) co_return std::move(**step);
+  }
 }
 
 }  // namespace tovu::storage::db

@@ -15,8 +15,10 @@
 // correction follows the jobs that job_count_log names since the last
 // count, each read whole and projected, and is made anew from the jobs the
 // projection may change when the log names all of them or no longer
-// reaches back that far. A file without the states counts every message,
-// as recount_messages does.
+// reaches back that far: in steps, each a storage call of about 10 ms,
+// which Database::message_counts awaits one after the other while other
+// calls run between them (several callers share the steps). A file
+// without the states counts every message, as recount_messages does.
 #ifndef TOVU_STORAGE_DB_QUERIES_COUNTS_H_
 #define TOVU_STORAGE_DB_QUERIES_COUNTS_H_
 
@@ -81,6 +83,12 @@ Result<void> migrate_counts(Connection& connection);
 // anew when it, a trigger or an index is missing. After
 // migrate_count_fields.
 Result<void> migrate_count_states(Connection& connection);
+
+struct CountsCache;
+
+// One step of Database::message_counts on its connection: the counts, or
+// none while the correction is being made anew (the next step goes on).
+Result<std::optional<MessageCounts>> message_counts_step(Connection& connection, CountsCache& cache);
 
 // Every message read whole and projected, as a count without the kept
 // states makes them: the reference the kept states are checked against.

@@ -24,6 +24,9 @@ const std::shared_ptr<const Visibility>& defaults() {
   return instance;
 }
 
+// The rows of the mail history a piece of a count made in steps reads.
+constexpr std::size_t kChangedPiece = 64;
+
 }  // namespace
 
 Visibility mail_visibility_functions() {
@@ -51,6 +54,9 @@ Visibility mail_visibility_functions() {
       return mail_visibility::project(on, job, *reach);
     };
     return reached;
+  };
+  set.changed_piece = [](Connection& connection, mail_visibility::ChangedCursor& cursor) {
+    return mail_visibility::changed_jobs_piece(connection, cursor, kChangedPiece);
   };
   set.keep_event = &mail_visibility::keep_event;
   set.mixed_unknown = &mail_visibility::mixed_unknown;

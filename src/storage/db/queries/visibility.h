@@ -1,9 +1,9 @@
 // The mail-visibility projection as the message queries reach it: one
 // process-wide set of the functions of storage::db::mail_visibility
-// (project, keep_event, mixed_unknown, and project with the reach read
-// once for a pass over many jobs). It holds those
-// functions unless a test installs a projection of its own, for example
-// one that hides chosen jobs.
+// (project, keep_event, mixed_unknown, project with the reach read once
+// for a pass over many jobs, and the jobs a count made anew reads, whole
+// or in pieces). It holds those functions unless a test installs a
+// projection of its own, for example one that hides chosen jobs.
 #ifndef TOVU_STORAGE_DB_QUERIES_VISIBILITY_H_
 #define TOVU_STORAGE_DB_QUERIES_VISIBILITY_H_
 
@@ -12,10 +12,12 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "base/error.h"
 #include "domain/model/jobs/event_record.h"
 #include "domain/model/jobs/job.h"
+#include "storage/db/mail_visibility.h"
 
 namespace tovu::storage::db {
 class Connection;
@@ -42,6 +44,12 @@ struct Visibility {
     std::unordered_set<std::string> changed;
   };
   std::function<Result<Reached>(Connection&)> project_reached;
+  // Beside project_reached, for a count made anew in steps: its `changed`
+  // a piece at a time (mail_visibility::changed_jobs_piece), each job then
+  // projected with `project`. Read only while project_reached is set.
+  using ChangedPiece =
+      std::function<Result<std::vector<std::string>>(Connection&, mail_visibility::ChangedCursor&)>;
+  ChangedPiece changed_piece;
   std::function<Result<bool>(Connection&, const EventRecord&)> keep_event;
   std::function<Result<bool>(Connection&, const EventRecord&)> mixed_unknown;
 };

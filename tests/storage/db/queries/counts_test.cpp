@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "domain/model/clock.h"
 #include "storage/child_process.h"
@@ -386,6 +387,44 @@ TEST_F(MessageCounting, AFileFromBeforeTheKeptStatesCountsTheSameOnceReopened) {
 
   reopen("INSERT INTO job_count_states VALUES('planted',0,0)");
   EXPECT_EQ(value("SELECT count(*) FROM job_count_states WHERE status='planted'"), "1");
+}
+
+// Callers that await a count at once, its correction made anew in steps
+// (one job a step), share the one walk: each job is projected once, and
+// each caller gets the counts of every job.
+TEST_F(MessageCounting, CallersAwaitingACountAtOnceShareOneWalk) {
+  const std::int64_t later = tovu::domain::model::now_ms() + 3'600'000;
+  const char* statuses[] = {"queued", "failed", "interrupted", "completed", "paused"};
+  std::vector<Job> jobs;
+  for (int i = 0; i < 30; ++i) {
+    Job job = message("job-" + std::to_string(i), i);
+    job.status = statuses[i % 5];
+    if (i % 7 == 0) job.expires_at = later + i;
+    jobs.push_back(std::move(job));
+  }
+  put_all(jobs);
+  install_visibility({"job-3", "job-11", "job-12"});
+  auto reference = on_thread([](tovu::storage::db::Connection& c) { return queries::recount_messages(c); });
+  ASSERT_TRUE(reference) << reference.error().message;
+  **db().counts_cache()->entry.lock() = std::nullopt;
+  **db().counts_cache()->correction.lock() = std::nullopt;
+  db().counts_cache()->step_budget_us = 0;
+  const int before = projections();
+  std::vector<tovu::Result<queries::MessageCounts>> answers(4);
+  {
+    std::vector<std::thread> callers;
+    for (auto& answer : answers) {
+      callers.emplace_back([this, &answer] { answer = await(db().message_counts()); });
+    }
+    for (auto& caller : callers) caller.join();
+  }
+  for (const auto& answer : answers) {
+    ASSERT_TRUE(answer) << answer.error().message;
+    EXPECT_EQ(compact(answer->to_json()), compact(reference->to_json()));
+    EXPECT_EQ(answer->pending, reference->pending);
+    EXPECT_EQ(answer->next_expiry, reference->next_expiry);
+  }
+  EXPECT_EQ(projections() - before, 30);
 }
 
 // A child that writes jobs and briefing members in transactions of a few
