@@ -64,23 +64,21 @@ struct LogTrigger {
   std::string sql;
 };
 
+// The trigger job_count_<name>, run `when` ("AFTER INSERT ON jobs"), that
+// runs `body`.
+void add_trigger(std::vector<LogTrigger>& out, std::string name, std::string_view when, std::string_view body) {
+  name = "job_count_" + name;
+  std::string sql = "CREATE TRIGGER " + name + " " + std::string(when) + " BEGIN " + std::string(body) + " END";
+  out.push_back({std::move(name), std::move(sql)});
+}
+
 // The three triggers of `table` that log `insert_sql`, `delete_sql` and
 // both on an update (of `columns` when given); NEW and OLD are the row.
 void log_triggers(std::vector<LogTrigger>& out, std::string_view table, std::string_view insert_sql,
                   std::string_view delete_sql, std::string_view columns = {}) {
   const auto trigger = [&](std::string_view name, std::string_view event, std::string_view body) {
-    std::string full = "job_count_";
-    full += table;
-    full += "_";
-    full += name;
-    std::string sql = "CREATE TRIGGER " + full + " AFTER ";
-    sql += event;
-    sql += " ON ";
-    sql += table;
-    sql += " BEGIN ";
-    sql += body;
-    sql += " END";
-    out.push_back({std::move(full), std::move(sql)});
+    add_trigger(out, std::string(table) + "_" + std::string(name),
+                "AFTER " + std::string(event) + " ON " + std::string(table), body);
   };
   trigger("insert", "INSERT", insert_sql);
   std::string update = "UPDATE";
@@ -154,14 +152,7 @@ constexpr std::string_view kLoggedTables[] = {
 // differs.
 void job_triggers(std::vector<LogTrigger>& out) {
   const auto trigger = [&out](std::string_view name, std::string_view when, std::string_view body) {
-    std::string sql = "CREATE TRIGGER job_count_";
-    sql += name;
-    sql += " ";
-    sql += when;
-    sql += " BEGIN ";
-    sql += body;
-    sql += " END";
-    out.push_back({"job_count_" + std::string(name), std::move(sql)});
+    add_trigger(out, std::string(name), when, body);
   };
   trigger("insert", "AFTER INSERT ON jobs", "INSERT INTO job_count_log(job_id) VALUES(NEW.id);");
   trigger("update", "AFTER UPDATE ON jobs",
