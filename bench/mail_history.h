@@ -84,7 +84,6 @@ inline Result<void> keep_mails(storage::db::Connection& c, int mails, int first 
   });
 }
 
-// The CPU time of the calling thread so far, in ms.
 // The webhook source "flood" that the waiting jobs of the benches come from.
 inline Result<void> add_flood_source(storage::db::Connection& c) {
   return storage::db::execute(
@@ -94,6 +93,7 @@ inline Result<void> add_flood_source(storage::db::Connection& c) {
       "\"token_hint\":null,\"config\":{},\"created_at\":1770000000000}')");
 }
 
+// The CPU time of the calling thread so far, in ms.
 inline double thread_cpu_ms() {
   timespec now{};
   ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);

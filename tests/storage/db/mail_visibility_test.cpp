@@ -1598,16 +1598,19 @@ TEST_F(MailVisibility, CountsCaughtUpFromTheLogFollowEveryReviewAndNotificationJ
   const auto all_named = [&](const std::string& from) {
     return value("SELECT count(*) FROM job_count_log WHERE job_id IS NULL AND seq>" + from);
   };
-  ASSERT_EQ(kept(), recount());
-  for (const auto& c : cases) {
+  // The write names no "all jobs", changes the count, and the count caught
+  // up from the log follows it.
+  const auto check = [&](const std::string& write, const std::string& statement) {
     const std::string before = recount();
     const std::string from = head();
-    sql(c.sql);
-    EXPECT_EQ(all_named(from), "0") << c.write;
+    sql(statement);
+    EXPECT_EQ(all_named(from), "0") << write;
     const std::string after = recount();
-    EXPECT_NE(after, before) << c.write << ": the write changes no count";
-    EXPECT_EQ(kept(), after) << c.write;
-  }
+    EXPECT_NE(after, before) << write << ": the write changes no count";
+    EXPECT_EQ(kept(), after) << write;
+  };
+  ASSERT_EQ(kept(), recount());
+  for (const auto& c : cases) check(c.write, c.sql);
 
   // The triggers as a store from before them holds them.
   close_database(*handle_);
@@ -1637,15 +1640,7 @@ TEST_F(MailVisibility, CountsCaughtUpFromTheLogFollowEveryReviewAndNotificationJ
       {"a member's code kept back", "INSERT INTO mail_withheld_codes VALUES('kW','[\"551219\"]')"},
       {"the notification job lists the event again", listing("jN", "[\"eN\"]")},
   };
-  for (const auto& c : reopened) {
-    const std::string before = recount();
-    const std::string from = head();
-    sql(c.sql);
-    EXPECT_EQ(all_named(from), "0") << "reopened: " << c.write;
-    const std::string after = recount();
-    EXPECT_NE(after, before) << "reopened: " << c.write << ": the write changes no count";
-    EXPECT_EQ(kept(), after) << "reopened: " << c.write;
-  }
+  for (const auto& c : reopened) check(std::string("reopened: ") + c.write, c.sql);
   EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE type='trigger' AND name GLOB 'job_count_*' AND "
                   "sql LIKE '%VALUES(NULL)%' AND tbl_name<>'sources'"),
             "0");
