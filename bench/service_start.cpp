@@ -2,12 +2,13 @@
 // process: the time from process start to "SERVICE_CONTROL_READY" in its
 // log and to the first answered session.authenticate on the control
 // socket (counter ready_ms: to the log line), on an empty data directory, on
-// one holding 10,000 jobs, and on one of 200,000 jobs all waiting for the
-// retry of their summary (a backlog the start's recovery reads through), and
-// the resident memory of the idle service after start-up (counter rss_mib).
-// Targets: 150 ms empty, 1 s with 10,000 jobs, 40 MiB resident; with the
-// backlog, a start that grows with its size alone (ten times the backlog,
-// about ten times the time).
+// one holding 10,000 or 200,000 completed jobs, and on one of 20,000 or
+// 200,000 jobs all waiting for the retry of their summary (a backlog the
+// start's recovery looks through), and the resident memory of the idle
+// service after start-up (counter rss_mib). Targets: 150 ms empty, 1 s with
+// 10,000 jobs, 40 MiB resident; with the backlog, a start that grows with
+// its size alone (ten times the backlog, about ten times the time).
+// TOVU_BENCH_SERVICE names another build's tovu-service, to compare builds.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -127,7 +129,8 @@ void BM_ServiceStart(benchmark::State& state) {
     DataDir dir;
     if (jobs > 0) seed_jobs(dir.data(), jobs, waiting);
     tovu::process::Command command;
-    command.program = std::string(TOVU_LIBEXEC_DIR) + "/tovu-service";
+    const char* other = std::getenv("TOVU_BENCH_SERVICE");
+    command.program = other && *other ? std::string(other) : std::string(TOVU_LIBEXEC_DIR) + "/tovu-service";
     command.arguments = {"--data-dir", dir.data().string(), "--resources", (dir.root / "r").string(),
                          "--background", "--no-workers"};
     command.environment = tovu::process::copy_environment({"PATH", "HOME", "LANG"});
@@ -161,6 +164,7 @@ BENCHMARK(BM_ServiceStart)
     ->ArgNames({"jobs", "waiting"})
     ->Args({0, 0})
     ->Args({10'000, 0})
+    ->Args({200'000, 0})
     ->Args({20'000, 1})
     ->Args({200'000, 1})
     ->UseManualTime()

@@ -351,8 +351,10 @@ test('a queue row\'s cut source name is the only box that is cut, and it ends in
     const made = await live.h.call('submit_speech', {text: 'A notification from the build server about the nightly run'});
     assert.equal(made.ok, true, JSON.stringify(made));
     const id = made.value.id;
+    // A fixed day of two digits: the row's date takes the same width on any
+    // day the test runs, so that the name is cut whatever today is.
     const notification = (job) => (job.id !== id ? job
-      : {...job, kind: 'event', summary_mode: 'notification_sender', priority: 'urgent', created_at: job.created_at - 3 * 86400000});
+      : {...job, kind: 'event', summary_mode: 'notification_sender', priority: 'urgent', created_at: Date.UTC(2026, 11, 30, 12)});
     live.h.answerWith((cmd, args, reply) => {
       if (!reply.ok) return reply;
       if (cmd === 'get_snapshot') return {ok: true, value: {...reply.value, jobs: (reply.value.jobs ?? []).map(notification)}};

@@ -20,19 +20,19 @@ namespace {
 using domain::model::jobs::Job;
 namespace job_status = domain::model::jobs::job_status;
 
-// Rows of `jobs` one recovery call reads: a few milliseconds of json_extract
-// on a busy machine too.
+// Rows of `jobs` one summary recovery call covers: a few milliseconds on a
+// busy machine too, were each of them a job to settle.
 constexpr std::int64_t kRecoveryWindowRows = 1024;
+
+// The jobs whose reading points a task was preparing (the partial index
+// jobs_reading_pending), only ever those under way.
+#define TOVU_READING_PENDING "json_extract(data,'$.content.reading.state')='pending'"
 
 // Reading points a stopped task was preparing fail; their finished steps
 // stay, so a retry goes on from them.
-Result<void> recover_reading_points(Connection& connection, summary::JobRows rows) {
-  auto statement = prepare_bound(connection,
-                                 "SELECT data FROM jobs WHERE rowid>?1 AND rowid<=?2 AND "
-                                 "json_extract(data,'$.content.reading.state')='pending'",
-                                 {rows.after, rows.through});
-  if (!statement) return fail(std::move(statement.error()));
-  auto jobs = decoded_rows(*statement, &parse_job);
+Result<void> recover_reading_points(Connection& connection) {
+  auto jobs = json_rows(connection, "SELECT data FROM jobs INDEXED BY jobs_reading_pending WHERE " TOVU_READING_PENDING,
+                        &parse_job);
   if (!jobs) return fail(std::move(jobs.error()));
   for (Job& job : *jobs) {
     auto& reading = job.content.reading;
@@ -63,9 +63,20 @@ Result<void> recover_playback(Connection& connection) {
 
 }  // namespace
 
+namespace interrupted_work {
+
+Result<void> migrate(Connection& connection) {
+  return connection.execute_batch(
+      "CREATE INDEX IF NOT EXISTS jobs_reading_pending ON jobs(status) WHERE " TOVU_READING_PENDING ";");
+}
+
+}  // namespace interrupted_work
+
+#undef TOVU_READING_PENDING
+
 boost::asio::awaitable<Result<void>> Database::recover_interrupted_work() const {
-  // The jobs are read a window of rows at a time, each window its own call,
-  // so that a large history never holds the database thread for long.
+  // The summary jobs are sought a window of rows at a time, each window its
+  // own call, so that many of them never hold the database thread for long.
   auto last_row = [](Connection& connection) {
     return query_nullable_integer(connection, "SELECT MAX(rowid) FROM jobs", {});
   };
@@ -74,12 +85,11 @@ boost::asio::awaitable<Result<void>> Database::recover_interrupted_work() const 
   const std::int64_t through = last->value_or(0);
   for (std::int64_t after = 0; after < through; after += kRecoveryWindowRows) {
     const summary::JobRows rows{after, std::min(after + kRecoveryWindowRows, through)};
-    auto window = [rows](Connection& connection) -> Result<void> {
-      if (auto summaries = summary::recover_summary_jobs(connection, rows); !summaries) return summaries;
-      return recover_reading_points(connection, rows);
-    };
+    auto window = [rows](Connection& connection) { return summary::recover_summary_jobs(connection, rows); };
     if (auto done = co_await call(std::move(window)); !done) co_return done;
   }
+  auto reading = [](Connection& connection) { return recover_reading_points(connection); };
+  if (auto done = co_await call(std::move(reading)); !done) co_return done;
   auto playback = [](Connection& connection) { return recover_playback(connection); };
   co_return co_await call(std::move(playback));
 }

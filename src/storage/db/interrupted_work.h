@@ -12,7 +12,18 @@
 
 #include <string_view>
 
+#include "base/error.h"
+
+namespace tovu::storage::db {
+class Connection;
+}
+
 namespace tovu::storage::db::interrupted_work {
+
+// Schema step: the partial index through which the recovery finds the jobs
+// whose reading points were under way (the summary jobs have theirs,
+// summary::migrate), so that a start reads no other job.
+Result<void> migrate(Connection& connection);
 
 inline constexpr std::string_view kReadingInterrupted =
     "上次要点整理已中断，成功步骤已保留，可重试要点";

@@ -10,6 +10,7 @@
 #include "storage/db/connection.h"
 #include "storage/db/content.h"
 #include "storage/db/external_batches.h"
+#include "storage/db/interrupted_work.h"
 #include "storage/db/live_mail.h"
 #include "storage/db/mail_drafts.h"
 #include "storage/db/mail_review.h"
@@ -96,8 +97,8 @@ Result<void> seed_settings(Connection& connection, const std::filesystem::path& 
                  {settings_seed_text(probe())});
 }
 
-const std::array<SchemaStep, 32>& schema_steps() {
-  static const std::array<SchemaStep, 32> steps = {{
+const std::array<SchemaStep, 33>& schema_steps() {
+  static const std::array<SchemaStep, 33> steps = {{
       {"mail_review::migrate", &mail_review::migrate},
       // Before any step that writes a job: indexing a job reads its codes.
       {"withheld_codes::migrate", &withheld_codes::migrate},
@@ -131,6 +132,7 @@ const std::array<SchemaStep, 32>& schema_steps() {
       {"review_member_states::migrate_runs", &review_member_states::migrate_runs},
       {"mail_visibility::migrate_listed_events", &mail_visibility::migrate_listed_events},
       {"queries::migrate_count_states", &queries::migrate_count_states},
+      {"interrupted_work::migrate", &interrupted_work::migrate},
   }};
   return steps;
 }

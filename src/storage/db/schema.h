@@ -43,7 +43,7 @@ struct SchemaStep {
 };
 
 // The schema steps in their order.
-const std::array<SchemaStep, 32>& schema_steps();
+const std::array<SchemaStep, 33>& schema_steps();
 
 }  // namespace tovu::storage::db
 

@@ -153,11 +153,20 @@ Result<MailInputs> apply_rereads(Connection& connection, std::string_view job_id
 
 }  // namespace
 
+// The jobs the start-up recovery may settle (the partial index
+// jobs_start_recovery): waiting or failed, with an error, a running
+// attempt or a running re-read.
+#define TOVU_START_RECOVERY                                                                    \
+  "status IN ('pending_summary','failed') AND (json_extract(data,'$.error') IS NOT NULL OR "   \
+  "json_extract(data,'$.summary_retry.attempt_id') IS NOT NULL OR "                             \
+  "json_extract(data,'$.summary_retry.mail_reload_id') IS NOT NULL)"
+
 Result<void> migrate(Connection& connection) {
   return connection.execute_batch(
       "CREATE TABLE IF NOT EXISTS mail_summary_inputs(job_id TEXT NOT NULL REFERENCES jobs(id) ON "
       "DELETE CASCADE,event_id TEXT NOT NULL REFERENCES events(id) ON DELETE CASCADE,message_json "
-      "TEXT NOT NULL,refreshed_at INTEGER NOT NULL,PRIMARY KEY(job_id,event_id));");
+      "TEXT NOT NULL,refreshed_at INTEGER NOT NULL,PRIMARY KEY(job_id,event_id));"
+      "CREATE INDEX IF NOT EXISTS jobs_start_recovery ON jobs(status) WHERE " TOVU_START_RECOVERY ";");
 }
 
 void record_failure(Job& job, const SummaryFailure& failure, std::int64_t now) {
@@ -229,16 +238,12 @@ bool expire_stopped(Job& job, std::int64_t now) {
 
 Result<void> recover_summary_jobs(Connection& connection, JobRows rows) {
   // Only a job with an error, a running attempt or a running re-read can
-  // be any of the cases below: the others are not read as jobs. The status
-  // is only a filter ("+status"): through the status index the engine would
-  // walk every waiting job of the history for each window, so that a start
-  // grew with the square of a large backlog.
+  // be any of the cases below. Their partial index is sought by status and
+  // row: a window reads none of the other jobs, so that a start does not
+  // read the whole history (from the disk, after a reboot).
   auto statement = prepare_bound(connection,
-                                 "SELECT data FROM jobs WHERE rowid>?1 AND rowid<=?2 AND "
-                                 "+status IN ('pending_summary','failed') AND "
-                                 "(json_extract(data,'$.error') IS NOT NULL OR "
-                                 "json_extract(data,'$.summary_retry.attempt_id') IS NOT NULL OR "
-                                 "json_extract(data,'$.summary_retry.mail_reload_id') IS NOT NULL)",
+                                 "SELECT data FROM jobs INDEXED BY jobs_start_recovery WHERE rowid>?1 AND "
+                                 "rowid<=?2 AND " TOVU_START_RECOVERY,
                                  {rows.after, rows.through});
   if (!statement) return fail(std::move(statement.error()));
   auto jobs = decoded_rows(*statement, &parse_job);
@@ -282,6 +287,8 @@ Result<void> recover_summary_jobs(Connection& connection, JobRows rows) {
   }
   return {};
 }
+
+#undef TOVU_START_RECOVERY
 
 bool attempt_holds(const Job& job, std::string_view attempt_id) {
   return job.status == job_status::pending_summary && !job.handled && !job.deleted &&

@@ -89,7 +89,8 @@ struct MailInputs {
   bool reread_used = false;
 };
 
-// Schema step: creates mail_summary_inputs when missing.
+// Schema step: creates mail_summary_inputs when missing, and the partial
+// index of the jobs the start-up recovery may settle.
 Result<void> migrate(Connection& connection);
 
 // The failure rule, applied to the job in place at `now`.
