@@ -1,13 +1,14 @@
 // The start of the real tovu-service (--background --no-workers) as a child
 // process: the time from process start to "SERVICE_CONTROL_READY" in its
 // log and to the first answered session.authenticate on the control
-// socket (counter ready_ms: to the log line), on an empty data directory, on
-// one holding 10,000 or 200,000 completed jobs, and on one of 20,000 or
-// 200,000 jobs all waiting for the retry of their summary (a backlog the
-// start's recovery looks through), and the resident memory of the idle
-// service after start-up (counter rss_mib). Targets: 150 ms empty, 1 s with
-// 10,000 jobs, 40 MiB resident; with the backlog, a start that grows with
-// its size alone (ten times the backlog, about ten times the time).
+// socket (counter ready_ms: to the log line), on an empty data directory,
+// on one holding 10,000, 200,000 or 1,000,000 completed jobs, and on one
+// of 20,000 or 200,000 jobs all waiting for the retry of their summary (a
+// backlog the start's recovery looks through), and the resident memory of
+// the idle service after start-up (counter rss_mib). Targets: 150 ms
+// empty, 1 s with 10,000 jobs, 40 MiB resident; with the backlog, a start
+// that grows with its size alone (ten times the backlog, about ten times
+// the time).
 // TOVU_BENCH_SERVICE names another build's tovu-service, to compare builds.
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -170,5 +171,13 @@ BENCHMARK(BM_ServiceStart)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+// A history of a million completed jobs: one start (its seeding takes
+// about ten minutes).
+BENCHMARK(BM_ServiceStart)
+    ->ArgNames({"jobs", "waiting"})
+    ->Args({1'000'000, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -262,6 +262,12 @@ SummaryTexts summary(const domain::mail_review::ReviewRun& run,
   return texts;
 }
 
+// The review jobs that name no output language (the partial index
+// jobs_review_language_missing).
+#define TOVU_LANGUAGE_MISSING                                                    \
+  "json_extract(data,'$.kind') IN ('mail_notice','mail_review') AND "         \
+  "COALESCE(json_extract(data,'$.output_language'),'')=''"
+
 Result<void> migrate(Connection& connection) {
   if (auto tables = connection.execute_batch(
           "CREATE TABLE IF NOT EXISTS mail_review_delivery(run_id TEXT PRIMARY KEY,job_id TEXT NOT "
@@ -289,10 +295,13 @@ Result<void> migrate(Connection& connection) {
     alter.append(name).append(" TEXT");
     if (auto added = connection.execute_batch(alter); !added) return added;
   }
+  // The review jobs written before they named their language read as
+  // Chinese, as they were spoken. A partial index holds the jobs still
+  // without one, so that a start finds them without reading the history.
   if (auto languages = connection.execute_batch(
-          "UPDATE jobs SET data=json_set(data,'$.output_language','zh') WHERE "
-          "json_extract(data,'$.kind') IN ('mail_notice','mail_review') AND "
-          "COALESCE(json_extract(data,'$.output_language'),'')=''");
+          "CREATE INDEX IF NOT EXISTS jobs_review_language_missing ON jobs(status) WHERE " TOVU_LANGUAGE_MISSING ";"
+          "UPDATE jobs INDEXED BY jobs_review_language_missing SET "
+          "data=json_set(data,'$.output_language','zh') WHERE " TOVU_LANGUAGE_MISSING);
       !languages) {
     return languages;
   }
@@ -318,6 +327,8 @@ Result<void> migrate(Connection& connection) {
   }
   return {};
 }
+
+#undef TOVU_LANGUAGE_MISSING
 
 Result<void> migrate_replay_jobs(Connection& connection) {
   auto exists = table_exists(connection, "mail_review_scope_delivery");

@@ -65,11 +65,13 @@ Result<std::vector<Job>> readable_jobs(Connection& connection, std::string_view 
 }
 
 Result<void> catch_up(Connection& connection) {
+  // Found through the visible jobs' index and the markers' key alone: a
+  // start reads the record of no job that has its marker, so that it does
+  // not read the whole history (from the disk, after a reboot).
   auto jobs = readable_jobs(connection,
-                            "SELECT j.data FROM jobs j\n"
-                            "LEFT JOIN jobs_fts_indexed i ON i.job_id=j.id\n"
-                            "WHERE COALESCE(json_extract(j.data,'$.deleted'),0)=0\n"
-                            "AND i.job_id IS NULL");
+                            "SELECT j.data FROM jobs j INDEXED BY jobs_visible_created\n"
+                            "WHERE j.is_deleted=0\n"
+                            "AND NOT EXISTS(SELECT 1 FROM jobs_fts_indexed i WHERE i.job_id=j.id)");
   if (!jobs) return fail(std::move(jobs.error()));
   for (const Job& job : *jobs) {
     // A job without a marker has no row as far as index_job knows; a row

@@ -243,7 +243,9 @@ TEST(Schema, ANewFileHasEveryTableOfEveryStep) {
       "index events_created", "index receipts_job", "table gone_jobs", "trigger gone_jobs_job",
       "trigger gone_jobs_batch",
       // the jobs the start-up recovery settles
-      "index jobs_start_recovery", "index jobs_reading_pending"};
+      "index jobs_start_recovery", "index jobs_reading_pending",
+      // the review jobs that name no output language
+      "index jobs_review_language_missing"};
   for (const char* name : expected) EXPECT_TRUE(objects.contains(name)) << name;
   // No trigger but those of job_events, of the count log, of the review
   // members' states, of the review runs' totals and of the jobs that went
