@@ -82,6 +82,7 @@
 #include <ctime>
 #include <fstream>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -111,6 +112,7 @@
 #include "storage/db/log_copier.h"
 #include "storage/db/queries/list.h"
 #include "storage/db/rows.h"
+#include "storage/db/search_index.h"
 #include "storage/db/summary.h"
 #include "storage/db/withheld_codes.h"
 #include "audible.h"
@@ -371,6 +373,10 @@ fs::path large_history_file(const Condition& condition) {
   const fs::path made = file.native() + ".part";
   fs::remove(made);
   {
+    // Its index in one table, as the older layout keeps it (the seeding
+    // writes the current layout's rows, which the older layout takes).
+    const std::int64_t shard_rows = db::search::shard_rows();
+    db::search::set_shard_rows(std::numeric_limits<std::int64_t>::max());
     auto opened = db::Database::open(made);
     if (!opened) throw std::runtime_error(opened.error().message);
     std::optional<db::Database> database(std::move(*opened));
@@ -398,6 +404,7 @@ fs::path large_history_file(const Condition& condition) {
     auto exit = database->worker_exit();
     database.reset();
     (void)db::await_worker_exit(*exit, std::chrono::seconds(120));
+    db::search::set_shard_rows(shard_rows);
   }
   {
     // As the builds before the counts by state and the split index of the

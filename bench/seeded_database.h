@@ -32,6 +32,7 @@
 #include "storage/db/database.h"
 #include "storage/db/job_rows.h"
 #include "storage/db/search.h"
+#include "storage/db/search_index.h"
 #include "storage/db/withheld_codes.h"
 
 namespace tovu::bench {
@@ -188,11 +189,23 @@ inline Result<void> seed_history(storage::db::Connection& connection, int jobs) 
   });
 }
 
-// The index tables of a history in the older layout: the markers lose
-// their codes column and the layout row says "5" (the rows keep their
-// texts; a start in another layout drops them unread); the log is copied
-// into the file.
+// The index tables of a history in the older layout: the rows of every
+// shard in the one table of that layout, the markers without their codes
+// column and the layout row saying "5" (the rows keep their texts; a start
+// in another layout drops them unread); the log is copied into the file.
 inline Result<void> to_older_index_layout(storage::db::Connection& connection) {
+  auto shards = storage::db::search::index_shards(connection);
+  if (!shards) return fail(std::move(shards.error()));
+  std::string one_table = "BEGIN;";
+  for (std::size_t i = 1; i < shards->size(); ++i) {
+    const auto& shard = (*shards)[i];
+    one_table += "INSERT INTO jobs_fts(rowid, job_id, content) SELECT rowid, job_id, content FROM " + shard.rows +
+                 ";INSERT INTO jobs_fts_pairs(rowid, content) SELECT rowid, content FROM " + shard.rows +
+                 ";DROP TABLE " + shard.rows + ";DROP TABLE " + shard.pairs + ";";
+  }
+  if (auto folded = connection.execute_batch(one_table + "DROP TABLE IF EXISTS jobs_fts_shards;COMMIT;"); !folded) {
+    return folded;
+  }
   return connection.execute_batch(
       "BEGIN;"
       "CREATE TABLE older_markers AS SELECT rowid AS row, job_id, digest FROM jobs_fts_indexed;"

@@ -85,12 +85,21 @@ Result<void> catch_up(Connection& connection) {
 // Makes the index anew from the jobs that are not deleted, and records its
 // layout once every job is in.
 Result<std::size_t> rebuild(Connection& connection) {
-  if (auto emptied = connection.execute_batch(
-          "DELETE FROM jobs_fts; DELETE FROM jobs_fts_indexed; DELETE FROM jobs_fts_parts;"
-          "DELETE FROM jobs_fts_pending; INSERT INTO jobs_fts_pairs(jobs_fts_pairs) VALUES('delete-all');");
-      !emptied) {
-    return fail(std::move(emptied.error()));
+  // The first shard is emptied, the others go: the rows begin again in
+  // the first.
+  auto shards = index_shards(connection);
+  if (!shards) return fail(std::move(shards.error()));
+  std::string empty =
+      "DELETE FROM jobs_fts; DELETE FROM jobs_fts_indexed; DELETE FROM jobs_fts_parts;"
+      "DELETE FROM jobs_fts_pending; INSERT INTO jobs_fts_pairs(jobs_fts_pairs) VALUES('delete-all');";
+  if (shards->size() > 1) {
+    empty += "DELETE FROM jobs_fts_shards;";
+    for (std::size_t i = 1; i < shards->size(); ++i) {
+      empty += fmt::format("DROP TABLE {}; DROP TABLE {};", (*shards)[i].rows, (*shards)[i].pairs);
+    }
   }
+  if (auto emptied = connection.execute_batch(empty); !emptied) return fail(std::move(emptied.error()));
+  if (auto tables = create_index_tables(connection); !tables) return fail(std::move(tables.error()));
   auto jobs = readable_jobs(
       connection, "SELECT data FROM jobs WHERE COALESCE(json_extract(data,'$.deleted'),0)=0");
   if (!jobs) return fail(std::move(jobs.error()));
@@ -116,7 +125,7 @@ constexpr std::string_view kRetiredKey = "fts5_index_retired";
 // as this layout lowers it, with at most its codes unmasked: their rows
 // find every job a row of this layout would find (and some more, which
 // the job's own indexed text then tells apart).
-constexpr std::string_view kCandidateLayouts[] = {"5"};
+constexpr std::string_view kCandidateLayouts[] = {"5", "6"};
 
 // Another layout's rows, markers and pairs are retired (their columns,
 // tokens and row forms may differ), in one transaction with the current
@@ -504,9 +513,18 @@ Result<std::optional<Marker>> marker_of(Connection& connection, std::string_view
 
 namespace {
 
+// The content of the row `rowid` when it is a row of the job.
+Result<std::optional<std::string>> row_content(Connection& connection, std::int64_t rowid, std::string_view job_id) {
+  auto shards = index_shards(connection);
+  if (!shards) return fail(std::move(shards.error()));
+  return query_nullable_text_cached(
+      connection, fmt::format("SELECT content FROM {} WHERE rowid=?1 AND job_id=?2", shard_of(*shards, rowid).rows),
+      {rowid, job_id});
+}
+
 Result<void> index_job_with(Connection& connection, const Job& job, const IndexRow* ahead) {
   if (!loaded_table_exists(connection, "jobs_fts")) return {};
-  // jobs_fts cannot look its unindexed job_id up without reading every row,
+  // A shard cannot look its unindexed job_id up without reading every row,
   // so the marker carries the rowid of the job's row: a job without a
   // marker has no row (the two are always written and removed together).
   auto marker = marker_of(connection, job.id);
@@ -529,9 +547,7 @@ Result<void> index_job_with(Connection& connection, const Job& job, const IndexR
     content = std::move(row->content);
   }
   if (*marker) {
-    auto stored = query_nullable_text(connection,
-                                      "SELECT content FROM jobs_fts WHERE rowid=?1 AND job_id=?2",
-                                      {(*marker)->rowid, std::string_view(job.id)});
+    auto stored = row_content(connection, (*marker)->rowid, job.id);
     if (!stored) return fail(std::move(stored.error()));
     if (content && *stored == *content) {
       // The row holds the whole text: parts of a longer text before go.
@@ -548,10 +564,13 @@ Result<void> index_job_with(Connection& connection, const Job& job, const IndexR
       // marker is made again from the first rows of the jobs, so that
       // searches, which go through the markers, find every row again.
       if (auto scanned = remove_job_rows(connection, job.id); !scanned) return scanned;
+      auto shards = index_shards(connection);
+      if (!shards) return fail(std::move(shards.error()));
       if (auto remade = connection.execute_batch(
-              "DELETE FROM jobs_fts_indexed;"
-              "INSERT OR REPLACE INTO jobs_fts_indexed(rowid, job_id) SELECT rowid, job_id FROM "
-              "jobs_fts WHERE rowid NOT IN (SELECT rowid FROM jobs_fts_parts);");
+              fmt::format("DELETE FROM jobs_fts_indexed;"
+                          "INSERT OR REPLACE INTO jobs_fts_indexed(rowid, job_id) SELECT rowid, job_id FROM "
+                          "{} WHERE rowid NOT IN (SELECT rowid FROM jobs_fts_parts);",
+                          every_shards_rows(*shards)));
           !remade) {
         return remade;
       }
@@ -711,9 +730,7 @@ Result<void> prune_orphans(Connection& connection) {
     return {};
   }
   for (const auto& [rowid, job_id] : orphans) {
-    auto stored = query_nullable_text(connection,
-                                      "SELECT content FROM jobs_fts WHERE rowid=?1 AND job_id=?2",
-                                      {rowid, std::string_view(job_id)});
+    auto stored = row_content(connection, rowid, job_id);
     if (!stored) return fail(std::move(stored.error()));
     // A marker that names another job's row: the job's own rows are found
     // by a scan.
@@ -806,12 +823,15 @@ Result<std::optional<TextFilter>> text_filter(Connection& connection, std::strin
   // The test of a job: its marker names its first row, and that row or one
   // of its parts holds the lowered search text in its lowered text; a job
   // that waits for its parts is kept, for the caller to test.
+  auto shards = index_shards(connection);
+  if (!shards) return fail(std::move(shards.error()));
+  const std::string every_row = every_shards_rows(*shards);
   std::string holds = fmt::format(
       "(EXISTS(SELECT 1 FROM jobs_fts_indexed i WHERE i.job_id=jobs.id AND "
-      "{0}((SELECT f.content FROM jobs_fts f WHERE f.rowid=i.rowid AND f.job_id=i.job_id),?{1})) OR EXISTS(SELECT 1 "
-      "FROM jobs_fts_parts p WHERE p.job_id=jobs.id AND {0}((SELECT f.content FROM jobs_fts f WHERE "
-      "f.rowid=p.rowid),?{1}))",
-      kTextContains, parameter + 1);
+      "{0}((SELECT f.content FROM {2} f WHERE f.rowid=i.rowid AND f.job_id=i.job_id),?{1})) OR "
+      "EXISTS(SELECT 1 FROM jobs_fts_parts p WHERE p.job_id=jobs.id AND {0}((SELECT f.content FROM "
+      "{2} f WHERE f.rowid=p.rowid),?{1}))",
+      kTextContains, parameter + 1, every_row);
   holds += filter.waiting ? " OR jobs.id IN (SELECT job_id FROM jobs_fts_pending))" : ")";
   // The rows that may hold the text: for three characters or more those of
   // the trigram phrase (the tokenizer folds letter case its own way, so the
@@ -823,17 +843,17 @@ Result<std::optional<TextFilter>> text_filter(Connection& connection, std::strin
   std::string argument;
   if (auto phrase = fts_trigram_query(lowered)) {
     filter.source = FilterSource::trigram_index;
-    rows = "SELECT rowid FROM jobs_fts WHERE jobs_fts MATCH ?1";
+    rows = matching_rowids(*shards, false);
     retired_rows = "SELECT rowid FROM retired_jobs_fts WHERE retired_jobs_fts MATCH ?1";
     argument = std::move(*phrase);
   } else if (text::is_valid_utf8(lowered)) {
     filter.source = FilterSource::pair_index;
-    rows = "SELECT rowid FROM jobs_fts_pairs WHERE jobs_fts_pairs MATCH ?1";
+    rows = matching_rowids(*shards, true);
     retired_rows = "SELECT rowid FROM retired_jobs_fts_pairs WHERE retired_jobs_fts_pairs MATCH ?1";
     argument = fts_phrase(lowered);
   } else {
     filter.source = FilterSource::scan;
-    rows = fmt::format("SELECT rowid FROM jobs_fts WHERE {}(content,?1)", kTextContains);
+    rows = fmt::format("SELECT rowid FROM {} WHERE {}(content,?1)", every_row, kTextContains);
     argument = lowered;
   }
   // While a layout's rebuild is under way, the jobs not yet indexed that

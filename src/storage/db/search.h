@@ -1,11 +1,11 @@
 // Full-text search of jobs: four generated columns of `jobs` (is_deleted,
 // is_archived, is_handled, job_kind) with two indexes on them, the FTS5
-// table jobs_fts (trigram tokenizer) with one row per job that is not
-// deleted, the markers of current rows (jobs_fts_indexed: the row's rowid
-// and the digest of its sources), the pairs of
-// each row under the same rowid (jobs_fts_pairs, contentless, tokenizer of
-// pair_tokenizer.h), and the translation of a user's search text into a
-// filter of the job list.
+// tables (trigram tokenizer) of the index's shards (search_index.h) with
+// one row per job that is not deleted, the markers of current rows
+// (jobs_fts_indexed: the row's rowid and the digest of its sources), the
+// pairs of each row under the same rowid in its shard's pairs table
+// (contentless, tokenizer of pair_tokenizer.h), and the translation of a
+// user's search text into a filter of the job list.
 //
 // The indexed text of a job is its title, text, source name, its original
 // text when that differs from the text, and the title, body and source of
@@ -17,9 +17,10 @@
 // made a space), so that a search compares bytes, and its marker the
 // codes (withheld_codes.h codes_text), which a listing of jobs masks in
 // what it shows of each. The meta row "fts5_index_version" names the
-// index layout ("6"); any other value rebuilds the index: that masks the
-// codes of rows made before they were masked, and repairs the pairs of
-// older builds, which held U+0000 in their terms and so damaged the index.
+// index layout ("7"); any other value rebuilds the index: that masks the
+// codes of rows made before they were masked, repairs the pairs of older
+// builds, which held U+0000 in their terms and so damaged the index, and
+// puts the rows of the older single table into shards.
 // The open that finds another layout retires its tables (search_index.h)
 // and makes the empty ones of this layout, with the meta row
 // "fts5_index_rebuild"; after the open, a step at a time between the
@@ -64,7 +65,7 @@ class Connection;
 
 namespace tovu::storage::db::search {
 
-inline constexpr std::string_view kIndexVersion = "6";
+inline constexpr std::string_view kIndexVersion = "7";
 
 // Schema step: the generated columns and their indexes (when `jobs` has
 // created_at and data), the index tables, then a catch-up of the jobs

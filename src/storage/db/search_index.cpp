@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <iterator>
 #include <cstdint>
@@ -15,12 +16,100 @@
 
 namespace tovu::storage::db::search {
 
-// The index tables whose segments merge_step merges, the command that
-// merges some of each, and the pages one command writes at most.
-constexpr std::string_view kMergedTables[] = {"jobs_fts", "jobs_fts_pairs"};
-constexpr std::string_view kMergeCommands[] = {"INSERT INTO jobs_fts(jobs_fts, rank) VALUES('merge', ?1)",
-                                               "INSERT INTO jobs_fts_pairs(jobs_fts_pairs, rank) VALUES('merge', ?1)"};
+namespace {
+
+// The pages one merge command writes at most.
 constexpr std::int64_t kMergePages = 16;
+
+constexpr std::string_view kRowsTable = "jobs_fts";
+constexpr std::string_view kPairsTable = "jobs_fts_pairs";
+constexpr std::string_view kRowsDefinition = "USING fts5(job_id UNINDEXED, content, tokenize='trigram')";
+constexpr std::string_view kPairsDefinition =
+    "USING fts5(content, content='', detail=none, columnsize=0, tokenize='tovu_pairs')";
+
+std::atomic<std::int64_t> rowids_per_shard{100'000};
+
+std::string shard_table(std::string_view base, std::int64_t number) {
+  return number == 0 ? std::string(base) : fmt::format("{}_{}", base, number);
+}
+
+Shard shard_numbered(std::int64_t number, std::int64_t first_rowid) {
+  return Shard{number, first_rowid, shard_table(kRowsTable, number), shard_table(kPairsTable, number)};
+}
+
+// A shard's two tables where missing, with FTS5's own merges off in both
+// (merge_step merges them).
+Result<void> create_shard_tables(Connection& connection, const Shard& shard) {
+  if (auto made = connection.execute_batch(fmt::format("CREATE VIRTUAL TABLE IF NOT EXISTS {} {};"
+                                                       "CREATE VIRTUAL TABLE IF NOT EXISTS {} {};",
+                                                       shard.rows, kRowsDefinition, shard.pairs, kPairsDefinition));
+      !made) {
+    return made;
+  }
+  for (const std::string& table : {shard.rows, shard.pairs}) {
+    auto automerge =
+        query_nullable_integer(connection, fmt::format("SELECT v FROM {}_config WHERE k='automerge'", table), {});
+    if (!automerge) return fail(std::move(automerge.error()));
+    if (*automerge == std::optional<std::int64_t>(0)) continue;
+    if (auto off = connection.execute_batch(fmt::format("INSERT INTO {0}({0}, rank) VALUES('automerge', 0)", table));
+        !off) {
+      return off;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::int64_t shard_rows() { return rowids_per_shard.load(std::memory_order_relaxed); }
+
+void set_shard_rows(std::int64_t rows) {
+  rowids_per_shard.store(std::max<std::int64_t>(rows, 1), std::memory_order_relaxed);
+}
+
+Result<std::vector<Shard>> index_shards(Connection& connection) {
+  std::vector<Shard> shards{shard_numbered(0, 1)};
+  if (!loaded_table_exists(connection, "jobs_fts_shards")) return shards;
+  auto statement = connection.cached("SELECT shard, first_rowid FROM jobs_fts_shards ORDER BY shard");
+  if (!statement) return fail(std::move(statement.error()));
+  for (;;) {
+    auto row = (*statement)->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) break;
+    auto number = (*statement)->integer(0);
+    if (!number) return fail(std::move(number.error()));
+    auto first = (*statement)->integer(1);
+    if (!first) return fail(std::move(first.error()));
+    shards.push_back(shard_numbered(*number, *first));
+  }
+  (*statement)->reset();
+  return shards;
+}
+
+const Shard& shard_of(const std::vector<Shard>& shards, std::int64_t rowid) {
+  for (auto shard = shards.rbegin(); shard != shards.rend(); ++shard) {
+    if (shard->first_rowid <= rowid) return *shard;
+  }
+  return shards.front();
+}
+
+std::string every_shards_rows(const std::vector<Shard>& shards) {
+  std::string sql = "(";
+  for (const Shard& shard : shards) {
+    if (sql.size() > 1) sql += " UNION ALL ";
+    sql += fmt::format("SELECT rowid AS rowid, job_id, content FROM {}", shard.rows);
+  }
+  return sql + ")";
+}
+
+std::string matching_rowids(const std::vector<Shard>& shards, bool pairs) {
+  std::string sql;
+  for (const Shard& shard : shards) {
+    if (!sql.empty()) sql += " UNION ALL ";
+    sql += fmt::format("SELECT rowid FROM {0} WHERE {0} MATCH ?1", pairs ? shard.pairs : shard.rows);
+  }
+  return sql;
+}
 
 Result<void> create_index_tables(Connection& connection) {
   // An index keeps its name when its table is retired (renamed): the
@@ -35,37 +124,35 @@ Result<void> create_index_tables(Connection& connection) {
     if (auto dropped = connection.execute_batch("DROP INDEX jobs_fts_parts_job;"); !dropped) return dropped;
   }
   auto made = connection.execute_batch(
-      "CREATE VIRTUAL TABLE IF NOT EXISTS jobs_fts USING fts5(job_id UNINDEXED, content, "
-      "tokenize='trigram');"
       "CREATE TABLE IF NOT EXISTS jobs_fts_indexed(job_id TEXT PRIMARY KEY, digest TEXT, codes TEXT);"
-      "CREATE VIRTUAL TABLE IF NOT EXISTS jobs_fts_pairs USING fts5(content, content='', "
-      "detail=none, columnsize=0, tokenize='tovu_pairs');"
       "CREATE TABLE IF NOT EXISTS jobs_fts_parts(rowid INTEGER PRIMARY KEY, job_id TEXT NOT NULL);"
       "CREATE INDEX IF NOT EXISTS jobs_fts_parts_job ON jobs_fts_parts(job_id);"
-      "CREATE TABLE IF NOT EXISTS jobs_fts_pending(job_id TEXT PRIMARY KEY, next INTEGER NOT NULL);");
+      "CREATE TABLE IF NOT EXISTS jobs_fts_pending(job_id TEXT PRIMARY KEY, next INTEGER NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS jobs_fts_shards(shard INTEGER PRIMARY KEY, first_rowid INTEGER NOT NULL);");
   if (!made) return made;
-  for (const std::string_view table : kMergedTables) {
-    auto automerge =
-        query_nullable_integer(connection, fmt::format("SELECT v FROM {}_config WHERE k='automerge'", table), {});
-    if (!automerge) return fail(std::move(automerge.error()));
-    if (*automerge == std::optional<std::int64_t>(0)) continue;
-    if (auto off = connection.execute_batch(fmt::format("INSERT INTO {0}({0}, rank) VALUES('automerge', 0)", table));
-        !off) {
-      return off;
-    }
+  auto shards = index_shards(connection);
+  if (!shards) return fail(std::move(shards.error()));
+  for (const Shard& shard : *shards) {
+    if (auto tables = create_shard_tables(connection, shard); !tables) return tables;
   }
   return {};
 }
 
 Result<bool> merge_step(Connection& connection, std::chrono::steady_clock::time_point until, SettledIndex& settled) {
+  auto shards = index_shards(connection);
+  if (!shards) return fail(std::move(shards.error()));
+  std::vector<std::string> tables;
+  for (const Shard& shard : *shards) {
+    tables.push_back(shard.rows);
+    tables.push_back(shard.pairs);
+  }
   // Each table's structure record (FTS5 keeps it under rowid 10) lists its
   // segments, and changes with them.
-  const auto structure = [&] {
-    return query_text_cached(connection,
-                             "SELECT hex((SELECT block FROM jobs_fts_data WHERE id=10)) || '/' || "
-                             "hex((SELECT block FROM jobs_fts_pairs_data WHERE id=10))",
-                             {});
-  };
+  std::string structure_sql = "SELECT ''";
+  for (const std::string& table : tables) {
+    structure_sql += fmt::format(" || '/' || hex((SELECT block FROM {}_data WHERE id=10))", table);
+  }
+  const auto structure = [&] { return query_text_cached(connection, structure_sql, {}); };
   auto seen = structure();
   if (!seen) return fail(std::move(seen.error()));
   if (seen->has_value() && **seen == settled.structure) return false;
@@ -75,16 +162,18 @@ Result<bool> merge_step(Connection& connection, std::chrono::steady_clock::time_
   // A merge that a power cut takes back is made again: its commit need not
   // wait for the disk.
   auto more = transaction(connection, CommitWait::none, [&]() -> Result<bool> {
-    bool merging[std::size(kMergedTables)];
-    std::fill(std::begin(merging), std::end(merging), true);
+    std::vector<bool> merging(tables.size(), true);
     for (;;) {
       bool any = false;
-      for (std::size_t i = 0; i < std::size(kMergedTables); ++i) {
+      for (std::size_t i = 0; i < tables.size(); ++i) {
         if (!merging[i]) continue;
         // FTS5 counts a change for the command itself and more for the
         // segments it writes: two or more tell that it merged.
         const std::int64_t changes = connection.total_changes();
-        if (auto merged = execute_cached(connection, kMergeCommands[i], {kMergePages}); !merged) {
+        if (auto merged = execute_cached(connection,
+                                         fmt::format("INSERT INTO {0}({0}, rank) VALUES('merge', ?1)", tables[i]),
+                                         {kMergePages});
+            !merged) {
           return fail(std::move(merged.error()));
         }
         merging[i] = connection.total_changes() - changes >= 2;
@@ -103,19 +192,29 @@ Result<bool> merge_step(Connection& connection, std::chrono::steady_clock::time_
   return more;
 }
 
+namespace {
+
+// The tables of the index that are not shards' (the shards' tables are
+// named by jobs_fts_shards).
+constexpr std::string_view kIndexTables[] = {"jobs_fts_indexed", "jobs_fts_parts", "jobs_fts_pending",
+                                             "jobs_fts_shards"};
+
+}  // namespace
+
 Result<void> drop_index_tables(Connection& connection) {
   // Dropping an FTS5 table drops its shadow tables without reading its
   // index, so a damaged one goes as well.
-  return connection.execute_batch(
-      "DROP TABLE IF EXISTS jobs_fts; DROP TABLE IF EXISTS jobs_fts_indexed; "
-      "DROP TABLE IF EXISTS jobs_fts_pairs; DROP TABLE IF EXISTS jobs_fts_parts; "
-      "DROP TABLE IF EXISTS jobs_fts_pending;");
+  auto shards = index_shards(connection);
+  if (!shards) return fail(std::move(shards.error()));
+  std::string sql;
+  for (const Shard& shard : *shards) {
+    sql += fmt::format("DROP TABLE IF EXISTS {}; DROP TABLE IF EXISTS {};", shard.rows, shard.pairs);
+  }
+  for (std::string_view table : kIndexTables) sql += fmt::format("DROP TABLE IF EXISTS {};", table);
+  return connection.execute_batch(sql);
 }
 
 namespace {
-
-constexpr std::string_view kIndexTables[] = {"jobs_fts", "jobs_fts_indexed", "jobs_fts_pairs", "jobs_fts_parts",
-                                             "jobs_fts_pending"};
 
 bool continues_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -140,15 +239,54 @@ std::size_t next_start(std::string_view content, std::size_t start, std::size_t 
 // rows goes through here or remove_row.
 Result<void> remove_rows_where(Connection& connection, std::string_view condition,
                                std::initializer_list<std::string_view> values) {
-  if (auto pairs = execute(connection,
-                           fmt::format("INSERT INTO jobs_fts_pairs(jobs_fts_pairs, rowid, content) "
-                                       "SELECT 'delete', rowid, content FROM jobs_fts WHERE {}",
-                                       condition),
-                           values);
-      !pairs) {
-    return pairs;
+  auto shards = index_shards(connection);
+  if (!shards) return fail(std::move(shards.error()));
+  for (const Shard& shard : *shards) {
+    if (auto pairs = execute(connection,
+                             fmt::format("INSERT INTO {0}({0}, rowid, content) "
+                                         "SELECT 'delete', rowid, content FROM {1} WHERE {2}",
+                                         shard.pairs, shard.rows, condition),
+                             values);
+        !pairs) {
+      return pairs;
+    }
+    if (auto rows = execute(connection, fmt::format("DELETE FROM {} WHERE {}", shard.rows, condition), values);
+        !rows) {
+      return rows;
+    }
   }
-  return execute(connection, fmt::format("DELETE FROM jobs_fts WHERE {}", condition), values);
+  return {};
+}
+
+// Where a new row goes: the last shard, and a rowid above every rowid of
+// the index (the last shard's highest, or its first); a new shard once the
+// last has taken shard_rows() rowids.
+struct NewRow {
+  Shard shard;
+  std::int64_t rowid = 0;
+};
+
+Result<NewRow> place_new_row(Connection& connection) {
+  auto shards = index_shards(connection);
+  if (!shards) return fail(std::move(shards.error()));
+  const Shard& last = shards->back();
+  auto statement = connection.cached(fmt::format("SELECT COALESCE(max(id), 0) FROM {}_content", last.rows));
+  if (!statement) return fail(std::move(statement.error()));
+  auto row = (*statement)->step();
+  if (!row) return fail(std::move(row.error()));
+  auto highest = (*statement)->integer(0);
+  if (!highest) return fail(std::move(highest.error()));
+  (*statement)->reset();
+  const std::int64_t rowid = std::max(*highest + 1, last.first_rowid);
+  if (rowid - last.first_rowid < shard_rows()) return NewRow{last, rowid};
+  Shard next = shard_numbered(last.number + 1, rowid);
+  if (auto made = create_shard_tables(connection, next); !made) return fail(std::move(made.error()));
+  if (auto listed = execute_cached(connection, "INSERT INTO jobs_fts_shards(shard, first_rowid) VALUES(?1, ?2)",
+                                   {next.number, next.first_rowid});
+      !listed) {
+    return fail(std::move(listed.error()));
+  }
+  return NewRow{std::move(next), rowid};
 }
 
 // A row of the job and its pairs, of `content`; the statement that adds
@@ -156,8 +294,12 @@ Result<void> remove_rows_where(Connection& connection, std::string_view conditio
 // the pairs do.
 Result<void> add_row(Connection& connection, std::string_view job_id, std::string_view content,
                      std::string_view entry, std::initializer_list<Param> values) {
-  if (auto row = execute_cached(connection, "INSERT INTO jobs_fts(job_id, content) VALUES(?1, ?2)",
-                                {job_id, content});
+  auto placed = place_new_row(connection);
+  if (!placed) return fail(std::move(placed.error()));
+  if (auto row = execute_cached(connection,
+                                fmt::format("INSERT INTO {}(rowid, job_id, content) VALUES(?1, ?2, ?3)",
+                                            placed->shard.rows),
+                                {placed->rowid, job_id, content});
       !row) {
     return row;
   }
@@ -165,7 +307,9 @@ Result<void> add_row(Connection& connection, std::string_view job_id, std::strin
   // A statement that may write more than one row (an INSERT from a SELECT)
   // would open a statement savepoint, at which FTS5 writes out the terms it
   // holds: every job would leave a segment of its own behind.
-  return execute_cached(connection, "INSERT INTO jobs_fts_pairs(rowid, content) VALUES(last_insert_rowid(), ?1)",
+  return execute_cached(connection,
+                        fmt::format("INSERT INTO {}(rowid, content) VALUES(last_insert_rowid(), ?1)",
+                                    placed->shard.pairs),
                         {content});
 }
 
@@ -186,11 +330,29 @@ std::string quoted_name(std::string_view name) {
   return out;
 }
 
+// The names of the retired tables, the virtual ones (`virtual_only`) or
+// all.
+Result<std::vector<std::string>> retired_tables(Connection& connection, bool virtual_only) {
+  auto statement = Statement::prepare(
+      connection,
+      "SELECT name FROM sqlite_master WHERE type='table' AND substr(name,1,length(?1))=?1 AND "
+      "(?2=0 OR sql LIKE 'CREATE VIRTUAL TABLE%') ORDER BY name");
+  if (!statement) return fail(std::move(statement.error()));
+  if (auto bound = bind_params(*statement, {kRetiredPrefix, std::int64_t{virtual_only ? 1 : 0}}); !bound) {
+    return fail(std::move(bound.error()));
+  }
+  return text_rows(*statement);
+}
+
 Result<void> drop_retired(Connection& connection) {
-  for (std::string_view table : kIndexTables) {
-    const std::string retired = std::string(kRetiredPrefix) + std::string(table);
-    if (auto dropped = connection.execute_batch("DROP TABLE IF EXISTS " + quoted_name(retired)); !dropped) {
-      return dropped;
+  // The virtual tables first, which take their shadow tables with them.
+  for (bool virtual_only : {true, false}) {
+    auto tables = retired_tables(connection, virtual_only);
+    if (!tables) return fail(std::move(tables.error()));
+    for (const std::string& table : *tables) {
+      if (auto dropped = connection.execute_batch("DROP TABLE IF EXISTS " + quoted_name(table)); !dropped) {
+        return dropped;
+      }
     }
   }
   return {};
@@ -200,12 +362,19 @@ Result<void> drop_retired(Connection& connection) {
 
 Result<bool> retire_index_tables(Connection& connection) {
   if (auto earlier = drop_retired(connection); !earlier) return fail(std::move(earlier.error()));
+  auto shards = index_shards(connection);
+  if (!shards) return fail(std::move(shards.error()));
+  std::vector<std::string> names(std::begin(kIndexTables), std::end(kIndexTables));
+  for (const Shard& shard : *shards) {
+    names.push_back(shard.rows);
+    names.push_back(shard.pairs);
+  }
   bool retired = false;
-  for (std::string_view table : kIndexTables) {
+  for (const std::string& table : names) {
     auto exists = table_exists(connection, table);
     if (!exists) return fail(std::move(exists.error()));
     if (!*exists) continue;
-    const std::string name = std::string(kRetiredPrefix) + std::string(table);
+    const std::string name = std::string(kRetiredPrefix) + table;
     if (auto renamed =
             connection.execute_batch("ALTER TABLE " + quoted_name(table) + " RENAME TO " + quoted_name(name));
         !renamed) {
@@ -332,24 +501,30 @@ Result<std::optional<std::size_t>> add_parts(Connection& connection, std::string
 }
 
 Result<void> remove_row(Connection& connection, std::int64_t rowid, std::string_view content) {
+  auto shards = index_shards(connection);
+  if (!shards) return fail(std::move(shards.error()));
+  const Shard& shard = shard_of(*shards, rowid);
   if (auto pairs = execute_cached(connection,
-                                  "INSERT INTO jobs_fts_pairs(jobs_fts_pairs, rowid, content) "
-                                  "VALUES('delete', ?1, ?2)",
+                                  fmt::format("INSERT INTO {0}({0}, rowid, content) VALUES('delete', ?1, ?2)",
+                                              shard.pairs),
                                   {rowid, content});
       !pairs) {
     return pairs;
   }
-  return execute_cached(connection, "DELETE FROM jobs_fts WHERE rowid=?1", {rowid});
+  return execute_cached(connection, fmt::format("DELETE FROM {} WHERE rowid=?1", shard.rows), {rowid});
 }
 
 Result<void> remove_parts(Connection& connection, std::string_view job_id) {
   // Each part by itself: a statement that may take more than one row of
-  // jobs_fts opens a savepoint, at which FTS5 writes out what it holds.
-  // The parts lead the join (CROSS JOIN), so that no row of jobs_fts is
+  // a shard opens a savepoint, at which FTS5 writes out what it holds.
+  // The parts lead the join (CROSS JOIN), so that no row of the index is
   // read but theirs.
   std::vector<std::pair<std::int64_t, std::string>> parts;
-  auto statement = connection.cached(
-      "SELECT p.rowid, f.content FROM jobs_fts_parts p CROSS JOIN jobs_fts f ON f.rowid=p.rowid WHERE p.job_id=?1");
+  auto shards = index_shards(connection);
+  if (!shards) return fail(std::move(shards.error()));
+  auto statement = connection.cached(fmt::format(
+      "SELECT p.rowid, f.content FROM jobs_fts_parts p CROSS JOIN {} f ON f.rowid=p.rowid WHERE p.job_id=?1",
+      every_shards_rows(*shards)));
   if (!statement) return fail(std::move(statement.error()));
   if (auto bound = (*statement)->bind_texts({job_id}); !bound) return bound;
   for (;;) {

@@ -2,6 +2,17 @@
 // tables, and the adding and removing of one job's rows with its marker
 // and their pairs.
 //
+// The rows are kept in shards, each a trigram table with its pairs table,
+// so that one merge of a shard's segments copies the doclists of a bounded
+// number of rows however long the history grows: FTS5 ends a merge command
+// only between terms, and a term that most jobs hold has a doclist as long
+// as the index. Shard 0 is jobs_fts with jobs_fts_pairs, shard k after it
+// jobs_fts_<k> with jobs_fts_pairs_<k>; jobs_fts_shards lists each shard
+// after the first with the first rowid it holds, and a rowid belongs to
+// the last shard whose first rowid is not above it. New rows go into the
+// last shard, above every rowid of the index; once the last shard has
+// taken shard_rows() rowids, the next row begins a new one.
+//
 // A row holds at most kRowBytes of a job's text. A longer text is kept in
 // rows of that length that overlap by kPartOverlap bytes, more than the
 // longest search text takes in its search form, so that whatever a search
@@ -27,6 +38,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 
@@ -40,8 +52,31 @@ inline constexpr std::size_t kRowBytes = 48 * 1024;
 inline constexpr std::size_t kPartOverlap = 4 * 1024;
 
 // jobs_fts (trigram), jobs_fts_indexed (markers), jobs_fts_pairs
-// (pair_tokenizer.h), jobs_fts_parts and jobs_fts_pending, where missing.
+// (pair_tokenizer.h), jobs_fts_parts, jobs_fts_pending, jobs_fts_shards and
+// the tables of every shard it lists, where missing.
 Result<void> create_index_tables(Connection& connection);
+
+// A shard of the index: its number, the first rowid it holds and the names
+// of its two tables.
+struct Shard {
+  std::int64_t number = 0;
+  std::int64_t first_rowid = 1;
+  std::string rows;   // the trigram table
+  std::string pairs;  // the pairs table
+};
+Result<std::vector<Shard>> index_shards(Connection& connection);
+// The shard that holds `rowid`.
+const Shard& shard_of(const std::vector<Shard>& shards, std::int64_t rowid);
+// The rows of every shard, as a subquery to select from: (rowid, job_id,
+// content). A lookup of a rowid in it looks in each shard.
+std::string every_shards_rows(const std::vector<Shard>& shards);
+// The rowids of the rows (or, with `pairs`, of the pairs) of every shard
+// that match ?1, as one statement.
+std::string matching_rowids(const std::vector<Shard>& shards, bool pairs);
+// The rowids a shard takes before the next row begins a new one; tests set
+// fewer, to see an index of many shards in a few jobs.
+std::int64_t shard_rows();
+void set_shard_rows(std::int64_t rows);
 // The tables gone, whatever state their pages are in.
 Result<void> drop_index_tables(Connection& connection);
 
@@ -84,9 +119,9 @@ Result<void> remove_job_rows(Connection& connection, std::string_view job_id);
 // The merges of the index's segments, which FTS5 would otherwise make
 // inside whichever write fills a level (its automerge: tens of pages per
 // write, hundreds as the index grows), are made between requests a little
-// at a time: create_index_tables turns automerge off in both tables, and
-// merge_step merges, a few pages at a time in each table, until `until`
-// or until neither has a level to merge, in one transaction; it answers
+// at a time: automerge is off in every shard's tables, and merge_step
+// merges, a few pages at a time in each table, until `until` or until
+// none has a level to merge, in one transaction; it answers
 // whether there may be more to merge. A level merges once it holds
 // usermerge (4) segments, as automerge would have; FTS5's own crisis merge
 // of a level of 16 still comes should the steps fall behind. A step over

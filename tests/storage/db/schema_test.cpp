@@ -261,7 +261,7 @@ TEST(Schema, ANewFileHasEveryTableOfEveryStep) {
   EXPECT_EQ(column_of(file, "SELECT name FROM pragma_table_xinfo('jobs') WHERE hidden<>0 ORDER BY "
                             "cid"),
             (std::vector<std::string>{"is_deleted", "is_archived", "is_handled", "job_kind"}));
-  EXPECT_EQ(scalar(file, "SELECT value FROM meta WHERE key='fts5_index_version'"), "6");
+  EXPECT_EQ(scalar(file, "SELECT value FROM meta WHERE key='fts5_index_version'"), "7");
 }
 
 TEST(Schema, RevisionsSeedEveryStoredSourceAndRuleOnce) {

@@ -211,7 +211,7 @@ TEST_F(LayoutRebuild, SearchesOnTheWayAnswerAsTheFinishedIndex) {
   // jobs not yet indexed to test.
   EXPECT_EQ(scalar(connection, "SELECT count(*) FROM jobs_fts_indexed"), "0");
   EXPECT_EQ(scalar(connection, "SELECT count(*) FROM jobs_fts"), "0");
-  EXPECT_EQ(scalar(connection, "SELECT value FROM meta WHERE key='fts5_index_version'"), "6");
+  EXPECT_EQ(scalar(connection, "SELECT value FROM meta WHERE key='fts5_index_version'"), "7");
   EXPECT_EQ(scalar(connection, "SELECT value FROM meta WHERE key='fts5_index_retired'"), "5");
   expect_parts_index(connection);
   const auto answers = expected_answers();

@@ -19,6 +19,7 @@
 #include "storage/db/queries/list.h"
 #include "storage/db/rows.h"
 #include "storage/db/search.h"
+#include "storage/db/search_index.h"
 #include "storage/db/withheld_codes.h"
 #include "storage/db/store_fixture.h"
 
@@ -469,6 +470,203 @@ TEST_F(Search, TheSnapshotListsTheEventsOfLiveJobsNewestFirst) {
   sql("UPDATE events SET data='{}' WHERE id='e1'");
   EXPECT_FALSE(await(db().snapshot_events()));
 }
+
+// An index in the single table of the layout before shards is rebuilt
+// into shards, and until every job is in, searches take their candidates
+// among the jobs not yet indexed from its rows.
+TEST_F(Search, TheSingleTableLayoutIsRebuiltWithItsRowsAsTheCandidatesOnTheWay) {
+  sql("UPDATE meta SET value='6' WHERE key='fts5_index_version'");
+  auto begun = on_thread([](db::Connection& c) { return db::search::migrate(c); });
+  ASSERT_TRUE(begun) << begun.error().message;
+  EXPECT_EQ(value("SELECT value FROM meta WHERE key='fts5_index_retired'"), "6");
+  EXPECT_EQ(value("SELECT count(*) FROM jobs_fts_indexed"), "0");
+  EXPECT_EQ(find("café"), Rows{"cafe"});
+  EXPECT_EQ(find("明天"), Rows{"cjk"});
+  EXPECT_EQ(find("zz"), Rows{});
+  auto rebuilt = on_thread([](db::Connection& c) -> tovu::Result<void> {
+    db::search::RebuildCursor cursor;
+    for (;;) {
+      auto more = db::search::rebuild_step(c, cursor, std::chrono::milliseconds(50));
+      if (!more) return tovu::fail(std::move(more.error()));
+      if (!*more) return {};
+    }
+  });
+  ASSERT_TRUE(rebuilt) << rebuilt.error().message;
+  EXPECT_EQ(value("SELECT value FROM meta WHERE key='fts5_index_version'"), "7");
+  EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE name LIKE 'retired%'"), "0");
+  EXPECT_EQ(find("café"), Rows{"cafe"});
+  EXPECT_EQ(find("明天"), Rows{"cjk"});
+}
+
+// The same jobs in an index of many shards, two rowids each: the six jobs
+// fill three, and every row written after them begins or fills another.
+class SearchInShards : public Search {
+ protected:
+  void SetUp() override {
+    shard_rows_ = db::search::shard_rows();
+    db::search::set_shard_rows(2);
+    Search::SetUp();
+  }
+  void TearDown() override {
+    Search::TearDown();
+    db::search::set_shard_rows(shard_rows_);
+  }
+
+  // FTS5's own check of every shard's tables.
+  void check_every_shard() {
+    auto checked = on_thread([](db::Connection& c) -> tovu::Result<void> {
+      auto shards = db::search::index_shards(c);
+      if (!shards) return tovu::fail(std::move(shards.error()));
+      for (const auto& shard : *shards) {
+        for (const std::string& table : {shard.rows, shard.pairs}) {
+          if (auto sound = c.execute_batch("INSERT INTO " + table + "(" + table + ") VALUES('integrity-check')");
+              !sound) {
+            return tovu::fail(table + ": " + sound.error().message);
+          }
+        }
+      }
+      return {};
+    });
+    EXPECT_TRUE(checked) << checked.error().message;
+  }
+
+  // The rows of every shard, to select from.
+  std::string every_row() {
+    auto shards = on_thread([](db::Connection& c) { return db::search::index_shards(c); });
+    return shards ? db::search::every_shards_rows(*shards) : "<failed: " + shards.error().message + ">";
+  }
+
+  // Every marker and part entry names a row of its own job.
+  std::string entries_without_their_row() {
+    const std::string rows = every_row();
+    return value("SELECT (SELECT count(*) FROM jobs_fts_indexed i WHERE NOT EXISTS(SELECT 1 FROM " + rows +
+                 " f WHERE f.rowid=i.rowid AND f.job_id=i.job_id)) + (SELECT count(*) FROM jobs_fts_parts p WHERE NOT "
+                 "EXISTS(SELECT 1 FROM " + rows + " f WHERE f.rowid=p.rowid AND f.job_id=p.job_id))");
+  }
+
+  std::int64_t shard_rows_ = 0;
+};
+
+TEST_F(SearchInShards, EveryShardIsSearchedAndAWriteChangesOnlyItsJobsRows) {
+  EXPECT_EQ(rows("SELECT shard||':'||first_rowid FROM jobs_fts_shards ORDER BY shard"), (Rows{"1:3", "2:5"}));
+  EXPECT_EQ(rows("SELECT (SELECT count(*) FROM jobs_fts)||(SELECT count(*) FROM jobs_fts_1)||"
+                 "(SELECT count(*) FROM jobs_fts_2)"),
+            Rows{"222"});
+  struct Case {
+    const char* text;
+    Rows ids;
+  } cases[] = {
+      {"café", {"cafe"}}, {"οδος", {"greek"}}, {"50% off", {"sale"}}, {"明天下", {"cjk"}}, {"\"hi\"", {"quote"}},
+      {"É", {"cafe"}},    {"σο", {"greek"}},   {"5%", {"literal"}},   {"明天", {"cjk"}},   {"zz", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(find(c.text), c.ids) << c.text;
+
+  // The first shard's job rewritten: its new row begins a fourth shard,
+  // and its old one goes from the first.
+  Job cafe = stored("cafe");
+  cafe.title = "renamed";
+  put(cafe);
+  EXPECT_EQ(value("SELECT group_concat(job_id) FROM jobs_fts"), "greek");
+  EXPECT_EQ(value("SELECT job_id||':'||rowid FROM jobs_fts_3"), "cafe:7");
+  EXPECT_EQ(find("café"), Rows{});
+  EXPECT_EQ(find("É"), Rows{});
+  EXPECT_EQ(find("renamed"), Rows{"cafe"});
+  EXPECT_EQ(find("na"), Rows{"cafe"});
+  // A job of a middle shard deleted.
+  Job cjk = stored("cjk");
+  cjk.deleted = true;
+  put(cjk);
+  EXPECT_EQ(find("明天"), Rows{});
+  EXPECT_EQ(find("明天下"), Rows{});
+  EXPECT_EQ(value("SELECT count(*) FROM jobs_fts_2"), "1");
+  // The list finds them through its own path too.
+  EXPECT_EQ(on_thread([](db::Connection& c) { return tovu::Result<std::string>(listed(c, "s")); }).value(),
+            "sale quote ");
+  EXPECT_EQ(entries_without_their_row(), "0");
+  check_every_shard();
+}
+
+TEST_F(SearchInShards, ALongTextsPartsFillShardsOfTheirOwnAndGoWithIt) {
+  Job job = pending_job("long");
+  for (int n = 0; job.text.size() < 200'000; ++n) job.text += "p" + std::to_string(n) + " " + std::string(500, 'z') + " ";
+  put(job);
+  ASSERT_TRUE(parts_settled());
+  EXPECT_GT(std::stoi(value("SELECT count(*) FROM jobs_fts_shards")), 4);
+  EXPECT_EQ(value("SELECT count(*) FROM " + every_row() + " WHERE job_id='long'"),
+            value("SELECT 1+count(*) FROM jobs_fts_parts WHERE job_id='long'"));
+  EXPECT_EQ(find("p2"), Rows{"long"});
+  EXPECT_EQ(find("p380"), Rows{"long"});
+  EXPECT_EQ(find("café"), Rows{"cafe"});
+  EXPECT_EQ(entries_without_their_row(), "0");
+  check_every_shard();
+  job.text = "short now";
+  put(job);
+  EXPECT_EQ(value("SELECT count(*) FROM " + every_row() + " WHERE job_id='long'"), "1");
+  EXPECT_EQ(value("SELECT count(*) FROM jobs_fts_parts"), "0");
+  EXPECT_EQ(find("p380"), Rows{});
+  EXPECT_EQ(find("short now"), Rows{"long"});
+  check_every_shard();
+}
+
+// Merges reach every shard: 12 writes to a shard leave 12 segments in each
+// of its tables, and merging four of a level at a time leaves at most
+// three on each of two levels.
+TEST_F(SearchInShards, MergeStepsMergeTheSegmentsOfEveryShard) {
+  db::search::set_shard_rows(12);
+  for (int i = 0; i < 30; ++i) {
+    Job job = pending_job("m" + std::to_string(i));
+    job.title = "merged item " + std::to_string(i);
+    put(job);
+  }
+  ASSERT_EQ(value("SELECT count(*) FROM jobs_fts_3"), "12");
+  ASSERT_EQ(value("SELECT count(*) FROM jobs_fts_4"), "8");
+  auto merged = on_thread([](db::Connection& c) -> tovu::Result<bool> {
+    db::search::SettledIndex settled;
+    for (;;) {
+      auto more = db::search::merge_step(c, std::chrono::steady_clock::now() + std::chrono::seconds(5), settled);
+      if (!more || !*more) return more;
+    }
+  });
+  ASSERT_TRUE(merged) << merged.error().message;
+  for (const std::string table : {"jobs_fts_3", "jobs_fts_pairs_3", "jobs_fts_4", "jobs_fts_pairs_4"}) {
+    EXPECT_LE(std::stoi(value("SELECT COUNT(DISTINCT segid) FROM " + table + "_idx")), 6) << table;
+  }
+  EXPECT_EQ(find("merged item 17"), Rows{"m17"});
+  check_every_shard();
+}
+
+// A layout's rebuild retires the tables of every shard and removes them
+// all once the jobs are in; pruning most jobs makes the index anew in the
+// first shard.
+TEST_F(SearchInShards, ARebuildAndAPruneLeaveNoShardBehind) {
+  sql("UPDATE meta SET value='6' WHERE key='fts5_index_version'");
+  auto rebuilt = on_thread([](db::Connection& c) -> tovu::Result<void> {
+    if (auto migrated = db::search::migrate(c); !migrated) return migrated;
+    db::search::RebuildCursor cursor;
+    for (;;) {
+      auto more = db::search::rebuild_step(c, cursor, std::chrono::milliseconds(50));
+      if (!more) return tovu::fail(std::move(more.error()));
+      if (!*more) return {};
+    }
+  });
+  ASSERT_TRUE(rebuilt) << rebuilt.error().message;
+  EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE name LIKE 'retired%'"), "0");
+  EXPECT_EQ(value("SELECT count(*) FROM " + every_row()), "6");
+  EXPECT_EQ(find("明天"), Rows{"cjk"});
+  EXPECT_EQ(find("ÉCOLE"), Rows{"cafe"});
+  EXPECT_EQ(entries_without_their_row(), "0");
+
+  sql("DELETE FROM jobs WHERE id IN ('cafe','greek','quote','sale','literal')");
+  auto pruned = on_thread([](db::Connection& c) { return db::search::prune_orphans(c); });
+  ASSERT_TRUE(pruned) << pruned.error().message;
+  EXPECT_EQ(value("SELECT count(*) FROM jobs_fts_shards"), "0");
+  EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE name LIKE 'jobs_fts_1%'"), "0");
+  EXPECT_EQ(value("SELECT job_id||':'||rowid FROM " + every_row()), "cjk:1");
+  EXPECT_EQ(find("明天"), Rows{"cjk"});
+  EXPECT_EQ(find("ÉCOLE"), Rows{});
+  check_every_shard();
+}
+
 
 // A generated corpus (Chinese, Japanese, accented Latin, letter pairs whose
 // case mapping is not one to one, the Kelvin sign, emoji, mixed scripts;

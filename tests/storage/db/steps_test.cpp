@@ -328,7 +328,7 @@ TEST(SearchStep, CatchesUpOrRebuildsTheIndexAtOpen) {
   }
   EXPECT_EQ(column_of(file, "SELECT job_id FROM jobs_fts"), (Rows{"indexed"}));
   EXPECT_EQ(column_of(file, "SELECT job_id FROM jobs_fts_indexed"), (Rows{"indexed"}));
-  EXPECT_EQ(scalar(file, "SELECT value FROM meta WHERE key='fts5_index_version'"), "6");
+  EXPECT_EQ(scalar(file, "SELECT value FROM meta WHERE key='fts5_index_version'"), "7");
   EXPECT_EQ(scalar(file, "SELECT COUNT(*) FROM jobs_fts WHERE jobs_fts MATCH '\"POKEN\"'"), "1");
 }
 
