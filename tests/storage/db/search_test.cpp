@@ -79,6 +79,20 @@ class Search : public StoreTest {
     return ids;
   }
 
+  // A layout's rebuild under way, stepped here until it has ended and the
+  // retired tables are gone.
+  void rebuild_to_the_end() {
+    auto rebuilt = on_thread([](db::Connection& c) -> tovu::Result<void> {
+      db::search::RebuildCursor cursor;
+      for (;;) {
+        auto more = db::search::rebuild_step(c, cursor, std::chrono::milliseconds(50));
+        if (!more) return tovu::fail(std::move(more.error()));
+        if (!*more) return {};
+      }
+    });
+    ASSERT_TRUE(rebuilt) << rebuilt.error().message;
+  }
+
   // Whether the database thread wrote every row and part that waited, within
   // about five seconds.
   bool parts_settled() {
@@ -483,15 +497,7 @@ TEST_F(Search, TheSingleTableLayoutIsRebuiltWithItsRowsAsTheCandidatesOnTheWay) 
   EXPECT_EQ(find("café"), Rows{"cafe"});
   EXPECT_EQ(find("明天"), Rows{"cjk"});
   EXPECT_EQ(find("zz"), Rows{});
-  auto rebuilt = on_thread([](db::Connection& c) -> tovu::Result<void> {
-    db::search::RebuildCursor cursor;
-    for (;;) {
-      auto more = db::search::rebuild_step(c, cursor, std::chrono::milliseconds(50));
-      if (!more) return tovu::fail(std::move(more.error()));
-      if (!*more) return {};
-    }
-  });
-  ASSERT_TRUE(rebuilt) << rebuilt.error().message;
+  rebuild_to_the_end();
   EXPECT_EQ(value("SELECT value FROM meta WHERE key='fts5_index_version'"), "7");
   EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE name LIKE 'retired%'"), "0");
   EXPECT_EQ(find("café"), Rows{"cafe"});
@@ -640,16 +646,9 @@ TEST_F(SearchInShards, MergeStepsMergeTheSegmentsOfEveryShard) {
 // first shard.
 TEST_F(SearchInShards, ARebuildAndAPruneLeaveNoShardBehind) {
   sql("UPDATE meta SET value='6' WHERE key='fts5_index_version'");
-  auto rebuilt = on_thread([](db::Connection& c) -> tovu::Result<void> {
-    if (auto migrated = db::search::migrate(c); !migrated) return migrated;
-    db::search::RebuildCursor cursor;
-    for (;;) {
-      auto more = db::search::rebuild_step(c, cursor, std::chrono::milliseconds(50));
-      if (!more) return tovu::fail(std::move(more.error()));
-      if (!*more) return {};
-    }
-  });
-  ASSERT_TRUE(rebuilt) << rebuilt.error().message;
+  auto begun = on_thread([](db::Connection& c) { return db::search::migrate(c); });
+  ASSERT_TRUE(begun) << begun.error().message;
+  rebuild_to_the_end();
   EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE name LIKE 'retired%'"), "0");
   EXPECT_EQ(value("SELECT count(*) FROM " + every_row()), "6");
   EXPECT_EQ(find("明天"), Rows{"cjk"});
