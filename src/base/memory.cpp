@@ -37,4 +37,14 @@ void release_free_pages() {
 #endif
 }
 
+void keep_freed_pages() {
+#if defined(__GLIBC__)
+  // glibc's largest threshold for a mapped block; the trim threshold lies
+  // above the size of a thread's arena heap (64 MiB), so only the main
+  // arena's top returns by itself, past 256 MiB.
+  (void)mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  (void)mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+}
+
 }  // namespace tovu::memory

@@ -17,6 +17,13 @@ namespace tovu::memory {
 std::size_t resident_anonymous_bytes();
 // Gives the allocator's free pages back to the system.
 void release_free_pages();
+// Leaves the pages freed memory held with the allocator until
+// release_free_pages gives them back, for a process that releases them
+// itself when it is idle. Otherwise glibc maps each block of more than
+// 128 KiB anew and returns the top of an arena at every free past a small
+// threshold, and a call that handles a long text faults all of its pages
+// in again each time.
+void keep_freed_pages();
 
 }  // namespace tovu::memory
 

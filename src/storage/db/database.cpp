@@ -281,6 +281,10 @@ void worker_main(Startup startup) {
     // The least the process held since the last release that gave some
     // back (or the open), and when a release may be tried again.
     std::size_t held_after = memory::resident_anonymous_bytes();
+    // The pages a call frees stay with the allocator until this gives them
+    // back, so that a call that writes a long text does not fault them all
+    // in again at every turn.
+    memory::keep_freed_pages();
     SlowCalls::Clock::time_point retry_at = last_request;
     SlowCalls::Clock::duration retry_pause = kReleasePause;
     const auto release_memory = [&] {
