@@ -825,13 +825,10 @@ Result<std::optional<TextFilter>> text_filter(Connection& connection, std::strin
   // that waits for its parts is kept, for the caller to test.
   auto shards = index_shards(connection);
   if (!shards) return fail(std::move(shards.error()));
-  const std::string every_row = every_shards_rows(*shards);
   std::string holds = fmt::format(
-      "(EXISTS(SELECT 1 FROM jobs_fts_indexed i WHERE i.job_id=jobs.id AND "
-      "{0}((SELECT f.content FROM {2} f WHERE f.rowid=i.rowid AND f.job_id=i.job_id),?{1})) OR "
-      "EXISTS(SELECT 1 FROM jobs_fts_parts p WHERE p.job_id=jobs.id AND {0}((SELECT f.content FROM "
-      "{2} f WHERE f.rowid=p.rowid),?{1}))",
-      kTextContains, parameter + 1, every_row);
+      "(EXISTS(SELECT 1 FROM jobs_fts_indexed i WHERE i.job_id=jobs.id AND {0}({2},?{1})) OR "
+      "EXISTS(SELECT 1 FROM jobs_fts_parts p WHERE p.job_id=jobs.id AND {0}({3},?{1}))",
+      kTextContains, parameter + 1, content_at(*shards, "i.rowid", "i.job_id"), content_at(*shards, "p.rowid"));
   holds += filter.waiting ? " OR jobs.id IN (SELECT job_id FROM jobs_fts_pending))" : ")";
   // The rows that may hold the text: for three characters or more those of
   // the trigram phrase (the tokenizer folds letter case its own way, so the
@@ -853,7 +850,7 @@ Result<std::optional<TextFilter>> text_filter(Connection& connection, std::strin
     argument = fts_phrase(lowered);
   } else {
     filter.source = FilterSource::scan;
-    rows = fmt::format("SELECT rowid FROM {} WHERE {}(content,?1)", every_row, kTextContains);
+    rows = fmt::format("SELECT rowid FROM {} WHERE {}(content,?1)", every_shards_rows(*shards), kTextContains);
     argument = lowered;
   }
   // While a layout's rebuild is under way, the jobs not yet indexed that

@@ -102,6 +102,22 @@ std::string every_shards_rows(const std::vector<Shard>& shards) {
   return sql + ")";
 }
 
+std::string content_at(const std::vector<Shard>& shards, std::string_view rowid, std::string_view job_id) {
+  const auto lookup = [&](const Shard& shard) {
+    return job_id.empty()
+               ? fmt::format("(SELECT content FROM {} WHERE rowid={})", shard.rows, rowid)
+               : fmt::format("(SELECT content FROM {} WHERE rowid={} AND job_id={})", shard.rows, rowid, job_id);
+  };
+  if (shards.size() == 1) return lookup(shards.front());
+  // Only the branch taken runs its lookup: the newest shard first, the
+  // first shard for every rowid below the second's.
+  std::string sql = "(CASE";
+  for (auto shard = shards.rbegin(); std::next(shard) != shards.rend(); ++shard) {
+    sql += fmt::format(" WHEN {}>={} THEN {}", rowid, shard->first_rowid, lookup(*shard));
+  }
+  return sql + fmt::format(" ELSE {} END)", lookup(shards.front()));
+}
+
 std::string matching_rowids(const std::vector<Shard>& shards, bool pairs) {
   std::string sql;
   for (const Shard& shard : shards) {
@@ -522,9 +538,10 @@ Result<void> remove_parts(Connection& connection, std::string_view job_id) {
   std::vector<std::pair<std::int64_t, std::string>> parts;
   auto shards = index_shards(connection);
   if (!shards) return fail(std::move(shards.error()));
-  auto statement = connection.cached(fmt::format(
-      "SELECT p.rowid, f.content FROM jobs_fts_parts p CROSS JOIN {} f ON f.rowid=p.rowid WHERE p.job_id=?1",
-      every_shards_rows(*shards)));
+  auto statement = connection.cached(
+      fmt::format("SELECT rowid, content FROM (SELECT p.rowid AS rowid, {} AS content FROM jobs_fts_parts p WHERE "
+                  "p.job_id=?1) WHERE content IS NOT NULL",
+                  content_at(*shards, "p.rowid")));
   if (!statement) return fail(std::move(statement.error()));
   if (auto bound = (*statement)->bind_texts({job_id}); !bound) return bound;
   for (;;) {

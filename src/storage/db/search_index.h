@@ -70,6 +70,10 @@ const Shard& shard_of(const std::vector<Shard>& shards, std::int64_t rowid);
 // The rows of every shard, as a subquery to select from: (rowid, job_id,
 // content). A lookup of a rowid in it looks in each shard.
 std::string every_shards_rows(const std::vector<Shard>& shards);
+// The content of the row at `rowid` (an SQL expression), looked up in its
+// own shard only, as an SQL expression: NULL where that shard has no such
+// row, or, with `job_id`, none of that job.
+std::string content_at(const std::vector<Shard>& shards, std::string_view rowid, std::string_view job_id = {});
 // The rowids of the rows (or, with `pairs`, of the pairs) of every shard
 // that match ?1, as one statement.
 std::string matching_rowids(const std::vector<Shard>& shards, bool pairs);
