@@ -538,16 +538,16 @@ Result<void> remove_parts(Connection& connection, std::string_view job_id) {
   std::vector<std::pair<std::int64_t, std::string>> parts;
   auto shards = index_shards(connection);
   if (!shards) return fail(std::move(shards.error()));
-  auto statement = connection.cached(
-      fmt::format("SELECT rowid, content FROM (SELECT p.rowid AS rowid, {} AS content FROM jobs_fts_parts p WHERE "
-                  "p.job_id=?1) WHERE content IS NOT NULL",
-                  content_at(*shards, "p.rowid")));
+  auto statement = connection.cached(fmt::format("SELECT p.rowid, {} FROM jobs_fts_parts p WHERE p.job_id=?1",
+                                                 content_at(*shards, "p.rowid")));
   if (!statement) return fail(std::move(statement.error()));
   if (auto bound = (*statement)->bind_texts({job_id}); !bound) return bound;
   for (;;) {
     auto row = (*statement)->step();
     if (!row) return fail(std::move(row.error()));
     if (!*row) break;
+    // An entry whose row is gone has no pairs left to name.
+    if ((*statement)->is_null(1)) continue;
     auto rowid = (*statement)->integer(0);
     if (!rowid) return fail(std::move(rowid.error()));
     auto content = (*statement)->text(1);
