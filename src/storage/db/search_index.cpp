@@ -516,10 +516,11 @@ Result<std::optional<std::size_t>> add_parts(Connection& connection, std::string
   return std::optional<std::size_t>(next);
 }
 
-Result<void> remove_row(Connection& connection, std::int64_t rowid, std::string_view content) {
-  auto shards = index_shards(connection);
-  if (!shards) return fail(std::move(shards.error()));
-  const Shard& shard = shard_of(*shards, rowid);
+namespace {
+
+Result<void> remove_row_in(Connection& connection, const std::vector<Shard>& shards, std::int64_t rowid,
+                           std::string_view content) {
+  const Shard& shard = shard_of(shards, rowid);
   if (auto pairs = execute_cached(connection,
                                   fmt::format("INSERT INTO {0}({0}, rowid, content) VALUES('delete', ?1, ?2)",
                                               shard.pairs),
@@ -530,11 +531,18 @@ Result<void> remove_row(Connection& connection, std::int64_t rowid, std::string_
   return execute_cached(connection, fmt::format("DELETE FROM {} WHERE rowid=?1", shard.rows), {rowid});
 }
 
+}  // namespace
+
+Result<void> remove_row(Connection& connection, std::int64_t rowid, std::string_view content) {
+  auto shards = index_shards(connection);
+  if (!shards) return fail(std::move(shards.error()));
+  return remove_row_in(connection, *shards, rowid, content);
+}
+
 Result<void> remove_parts(Connection& connection, std::string_view job_id) {
   // Each part by itself: a statement that may take more than one row of
   // a shard opens a savepoint, at which FTS5 writes out what it holds.
-  // The parts lead the join (CROSS JOIN), so that no row of the index is
-  // read but theirs.
+  // Each part's row is read in its own shard, and no other row is read.
   std::vector<std::pair<std::int64_t, std::string>> parts;
   auto shards = index_shards(connection);
   if (!shards) return fail(std::move(shards.error()));
@@ -556,7 +564,7 @@ Result<void> remove_parts(Connection& connection, std::string_view job_id) {
   }
   (*statement)->reset();
   for (const auto& [rowid, content] : parts) {
-    if (auto removed = remove_row(connection, rowid, content); !removed) return removed;
+    if (auto removed = remove_row_in(connection, *shards, rowid, content); !removed) return removed;
   }
   if (!parts.empty()) {
     if (auto entries = execute_cached(connection, "DELETE FROM jobs_fts_parts WHERE job_id=?1", {job_id}); !entries) {
