@@ -631,9 +631,13 @@ Result<std::string> indexed_text(Connection& connection, const Job& job) {
 }
 
 Result<std::string> indexed_content(Connection& connection, const Job& job) {
-  auto text = indexed_text(connection, job);
-  if (!text) return text;
-  return search_form(*text);
+  auto codes = withheld_codes::shown_masked(connection, job);
+  if (!codes) return fail(std::move(codes.error()));
+  return indexed_content(connection, job, *codes);
+}
+
+Result<std::string> indexed_content(Connection& connection, const Job& job, const std::vector<std::string>& codes) {
+  return search_form(text_of(job, event_data(connection, job), codes));
 }
 
 Result<bool> parts_step(Connection& connection, std::chrono::milliseconds budget) {
@@ -807,6 +811,17 @@ std::string like_substring_pattern(std::string_view text) {
   return pattern;
 }
 
+namespace {
+
+std::vector<std::int64_t> shard_starts(const std::vector<Shard>& shards) {
+  std::vector<std::int64_t> starts;
+  starts.reserve(shards.size());
+  for (const Shard& shard : shards) starts.push_back(shard.first_rowid);
+  return starts;
+}
+
+}  // namespace
+
 Result<std::optional<TextFilter>> text_filter(Connection& connection, std::string_view text,
                                               int parameter) {
   std::string lowered = search_form(text::trim(text));
@@ -825,6 +840,7 @@ Result<std::optional<TextFilter>> text_filter(Connection& connection, std::strin
   // that waits for its parts is kept, for the caller to test.
   auto shards = index_shards(connection);
   if (!shards) return fail(std::move(shards.error()));
+  filter.shard_starts = shard_starts(*shards);
   std::string holds = fmt::format(
       "(EXISTS(SELECT 1 FROM jobs_fts_indexed i WHERE i.job_id=jobs.id AND {0}({2},?{1})) OR "
       "EXISTS(SELECT 1 FROM jobs_fts_parts p WHERE p.job_id=jobs.id AND {0}({3},?{1}))",
@@ -974,6 +990,19 @@ Result<std::optional<TextFilter>> text_filter(Connection& connection, std::strin
     filter.reads_data = filter.unindexed;
   }
   return std::optional<TextFilter>(std::move(filter));
+}
+
+Result<bool> filter_stands(Connection& connection, const TextFilter& filter) {
+  if (filter.reads_data) return false;
+  auto pending = rebuild_pending(connection);
+  if (!pending) return fail(std::move(pending.error()));
+  if (*pending != filter.unindexed) return false;
+  auto waiting = parts_waiting(connection);
+  if (!waiting) return fail(std::move(waiting.error()));
+  if (*waiting != filter.waiting) return false;
+  auto shards = index_shards(connection);
+  if (!shards) return fail(std::move(shards.error()));
+  return shard_starts(*shards) == filter.shard_starts;
 }
 
 }  // namespace tovu::storage::db::search

@@ -134,9 +134,12 @@ Result<void> index_jobs_of(Connection& connection, const std::vector<std::string
 Result<void> write_index_row(Connection& connection, const domain::model::jobs::Job& job);
 
 // The job's indexed text (its codes masked), and that text lowered by
-// text::to_lower: what its index row holds.
+// text::to_lower: what its index row holds; with `codes`, those the job's
+// shown texts mask (withheld_codes.h shown_masked), already found.
 Result<std::string> indexed_text(Connection& connection, const domain::model::jobs::Job& job);
 Result<std::string> indexed_content(Connection& connection, const domain::model::jobs::Job& job);
+Result<std::string> indexed_content(Connection& connection, const domain::model::jobs::Job& job,
+                                    const std::vector<std::string>& codes);
 
 // Removes the index rows, markers and pairs of jobs that are gone (those
 // of gone_jobs, retention.h) or deleted, found through the markers; when
@@ -179,9 +182,17 @@ struct TextFilter {
                             // events' data, reading every such job it passes
   bool waiting = false;     // it also keeps the jobs that wait for the parts of their
                             // rows, whose indexed text the caller tests
+  std::vector<std::int64_t> shard_starts;  // the first rowid of each shard its condition reads
 };
 Result<std::optional<TextFilter>> text_filter(Connection& connection, std::string_view text,
                                               int parameter);
+
+// Whether a filter made earlier still keeps what text_filter would keep
+// now, but for jobs written since: it does not find jobs by their data
+// (reads_data), and the rebuild, the jobs waiting for their parts and the
+// index's shards are as they were. A walk of the job list in several
+// calls makes its filter once while it stands.
+Result<bool> filter_stands(Connection& connection, const TextFilter& filter);
 
 }  // namespace tovu::storage::db::search
 

@@ -667,6 +667,59 @@ TEST_F(SearchInShards, ARebuildAndAPruneLeaveNoShardBehind) {
 }
 
 
+// A search's walk in calls of one job each, while the rebuild goes on
+// between them and indexes the jobs ahead of the walk into shards made
+// meanwhile, pages through the same jobs as once the rebuild has ended.
+TEST_F(Search, AWalkInCallsFindsTheJobsTheRebuildPutsInNewShardsMeanwhile) {
+  // Few enough jobs hold the text for the search to take candidates.
+  for (int i = 0; i < 48; ++i) {
+    Job job = pending_job(i < 8 ? "z" + std::to_string(i) : "other-" + std::to_string(i));
+    job.title = i < 8 ? "zeppelin " + std::to_string(i) : "item " + std::to_string(i);
+    job.created_at = i < 8 ? 1'000 + i : 500 + i;
+    put(job);
+  }
+  // The older layout's one table, whose rows name the candidates on the
+  // way; the rebuild writes shards of two rows.
+  sql("UPDATE meta SET value='6' WHERE key='fts5_index_version'");
+  auto begun = on_thread([](db::Connection& c) { return db::search::migrate(c); });
+  ASSERT_TRUE(begun) << begun.error().message;
+  ASSERT_EQ(value("SELECT count(*) FROM meta WHERE key='fts5_index_retired'"), "1");
+  struct ShardRows {
+    std::int64_t kept = db::search::shard_rows();
+    ShardRows() { db::search::set_shard_rows(2); }
+    ~ShardRows() { db::search::set_shard_rows(kept); }
+  } small_shards;
+  tovu::domain::query::MessageQuery query;
+  query.search = "zeppelin";
+  query.limit = 20;
+  auto walked = on_thread([&query](db::Connection& c) -> tovu::Result<std::string> {
+    db::queries::ListWalk walk;
+    db::search::RebuildCursor rebuild;
+    for (int call = 0; !walk.page; ++call) {
+      if (auto step = db::queries::list_step(c, query, 1'000'000, walk, std::chrono::steady_clock::now()); !step) {
+        return tovu::fail(std::move(step.error()));
+      }
+      // After the first job, the rebuild indexes the next five jobs in new
+      // shards of two rows each, and has more to do.
+      for (int i = 0; call == 0 && i < 5; ++i) {
+        if (auto more = db::search::rebuild_step(c, rebuild, std::chrono::milliseconds(0)); !more) {
+          return tovu::fail(std::move(more.error()));
+        }
+      }
+    }
+    std::string ids;
+    for (const auto& item : walk.page->items) ids += item.id + " ";
+    return ids;
+  });
+  ASSERT_TRUE(walked) << walked.error().message;
+  EXPECT_EQ(value("SELECT count(*) FROM meta WHERE key='fts5_index_rebuild'"), "1");
+  rebuild_to_the_end();
+  auto finished = on_thread([](db::Connection& c) -> tovu::Result<std::string> { return listed(c, "zeppelin"); });
+  ASSERT_TRUE(finished) << finished.error().message;
+  EXPECT_EQ(*finished, "z7 z6 z5 z4 z3 z2 z1 z0 ");
+  EXPECT_EQ(*walked, *finished);
+}
+
 // A generated corpus (Chinese, Japanese, accented Latin, letter pairs whose
 // case mapping is not one to one, the Kelvin sign, emoji, mixed scripts;
 // titles of 1 to 20,000 characters) searched with terms of every length and kind, taken

@@ -194,9 +194,20 @@ Result<void> list_step(Connection& connection, const MessageQuery& query, std::i
                        std::chrono::steady_clock::time_point until) {
   const std::uint64_t limit = query.limit.value_or(kDefaultPage);
   const std::string term = text::to_lower(text::trim(query.search.value_or("")));
-  auto found = search::text_filter(connection, term, 8);
-  if (!found) return fail(std::move(found.error()));
-  const std::optional<search::TextFilter>& filter = *found;
+  // The filter of the walk's last call, while it stands: finding its
+  // candidates again would take much of each call.
+  bool stands = false;
+  if (walk.filter) {
+    auto kept = search::filter_stands(connection, *walk.filter);
+    if (!kept) return fail(std::move(kept.error()));
+    stands = *kept;
+  }
+  if (!stands) {
+    auto found = search::text_filter(connection, term, 8);
+    if (!found) return fail(std::move(found.error()));
+    walk.filter = std::move(*found);
+  }
+  const std::optional<search::TextFilter>& filter = walk.filter;
   const bool windowed = filter && filter->reads_data;
   const std::string search_line = filter ? filter->condition : "?8 IS NULL AND ?9 IS NULL";
   const auto visible = visibility();
@@ -276,8 +287,17 @@ Result<void> list_step(Connection& connection, const MessageQuery& query, std::i
         if (!waiting) return fail(std::move(waiting.error()));
         test = *waiting;
       }
+      // The codes of a job without a marker are found once, for its test
+      // and for its item (they read every event of the job).
+      std::optional<std::vector<std::string>> unmarked_codes;
+      if (test && !*stored) {
+        auto codes = withheld_codes::shown_masked(connection, *job);
+        if (!codes) return fail(std::move(codes.error()));
+        unmarked_codes = std::move(*codes);
+      }
       if (test) {
-        auto content = search::indexed_content(connection, *job);
+        auto content = unmarked_codes ? search::indexed_content(connection, *job, *unmarked_codes)
+                                      : search::indexed_content(connection, *job);
         if (!content) return fail(std::move(content.error()));
         if (content->find(filter->term) == std::string::npos) continue;
       }
@@ -291,7 +311,8 @@ Result<void> list_step(Connection& connection, const MessageQuery& query, std::i
           (shown.status == "expired" || (shown.expires_at && *shown.expires_at <= now))) {
         continue;
       }
-      auto codes = listed_codes(connection, *stored, *job);
+      auto codes = unmarked_codes ? Result<std::vector<std::string>>(std::move(*unmarked_codes))
+                                  : listed_codes(connection, *stored, *job);
       if (!codes) return fail(std::move(codes.error()));
       std::optional<std::string> hit;
       if (!term.empty()) {

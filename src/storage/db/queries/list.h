@@ -30,6 +30,7 @@
 #include "base/json/value.h"
 #include "domain/model/jobs/job.h"
 #include "domain/query/queries.h"
+#include "storage/db/search.h"
 
 namespace tovu::storage::db {
 class Connection;
@@ -114,6 +115,7 @@ struct ListWalk {
   std::int64_t window = 0;       // the jobs of the next window (0: the first)
   std::vector<MessageSummary> collected;
   std::optional<MessagePage> page;
+  std::optional<search::TextFilter> filter;  // the search's filter, kept while it stands
 };
 Result<void> list_step(Connection& connection, const MessageQuery& query, std::int64_t now, ListWalk& walk,
                        std::chrono::steady_clock::time_point until);
